@@ -1,0 +1,8 @@
+#pragma once
+
+#include <functional>
+
+class QObject;
+
+// The program's event handlers take their sender, as in the form library.
+using TNotifyEvent = std::function<void(QObject* Sender)>;

@@ -1,0 +1,3 @@
+#include "platform/TEdit.h"
+
+TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {}

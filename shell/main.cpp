@@ -1,0 +1,16 @@
+#include "camera/Camera.h"
+#include "platform/Application.h"
+#include "shell/UntConfig.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[]) {
+    QApplication toolkit(argc, argv);
+    TApplication application;
+    const UntConfigUnit untConfig;
+
+    Application->Initialize();
+    Application->Title = QStringLiteral("澜页软件");
+    Application->CreateForm(FormCamera);
+    return Application->Run();
+}
