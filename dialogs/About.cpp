@@ -1,0 +1,3 @@
+#include "dialogs/About.h"
+
+void ShowAbout() {}

@@ -1,0 +1,4 @@
+#pragma once
+
+// The about dialog, shown modally.
+void ShowAbout();

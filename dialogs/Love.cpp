@@ -1,0 +1,3 @@
+#include "dialogs/Love.h"
+
+void ShowLove() {}

@@ -1,0 +1,4 @@
+#pragma once
+
+// The donation dialog, shown modally.
+void ShowLove();

@@ -1,0 +1,3 @@
+#include "photo/Photo.h"
+
+void ShowPhotoOk() {}

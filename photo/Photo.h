@@ -1,0 +1,4 @@
+#pragma once
+
+// The cut-photo dialog, shown modally.
+void ShowPhotoOk();

@@ -1,0 +1,3 @@
+#include "settings/Config.h"
+
+void ShowConfig() {}

@@ -1,0 +1,4 @@
+#pragma once
+
+// The settings dialog, shown modally.
+void ShowConfig();
