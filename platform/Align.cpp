@@ -16,8 +16,10 @@ struct AlignName {
     TAlign align;
     const char* name;
 };
-constexpr AlignName alignNames[] = {{TAlign::alTop, "alTop"},   {TAlign::alBottom, "alBottom"},
-                                    {TAlign::alLeft, "alLeft"}, {TAlign::alRight, "alRight"},
+constexpr AlignName alignNames[] = {{TAlign::alTop, "alTop"},
+                                    {TAlign::alBottom, "alBottom"},
+                                    {TAlign::alLeft, "alLeft"},
+                                    {TAlign::alRight, "alRight"},
                                     {TAlign::alClient, "alClient"}};
 
 struct AnchorName {

@@ -141,8 +141,8 @@ QString TIniFile::ReadString(const QString& section, const QString& ident,
 
 void TIniFile::WriteString(const QString& section, const QString& ident, const QString& value) {
     const auto fail = [this] {
-        throw EIniFileException(QStringLiteral("Unable to write to %1")
-                                    .arg(QDir::toNativeSeparators(FFileName)));
+        throw EIniFileException(
+            QStringLiteral("Unable to write to %1").arg(QDir::toNativeSeparators(FFileName)));
     };
     QByteArray bytes;
     QFile existing(FFileName);

@@ -14,8 +14,8 @@ QString AppPath;
 TConfig* AppConfig = nullptr;
 
 TConfig::TConfig()
-    : IniFile(std::make_unique<TIniFile>(ChangeFileExt(AppPath + QStringLiteral("config"),
-                                                       QStringLiteral(".ini")))) {}
+    : IniFile(std::make_unique<TIniFile>(
+          ChangeFileExt(AppPath + QStringLiteral("config"), QStringLiteral(".ini")))) {}
 
 TConfig::~TConfig() = default;
 

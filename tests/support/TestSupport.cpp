@@ -31,7 +31,7 @@ int showModalAndDrive(TForm& form, const std::function<void()>& drive) {
         drive();
         // A driver that leaves the form open closes it, so a failing test cannot hang.
         QTimer::singleShot(0, &form, [&form] {
-            if (form.IsModal())
+            if (form.IsModal() && form.ModalResult() == mrNone)
                 form.SetModalResult(99);
         });
     });
