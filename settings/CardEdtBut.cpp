@@ -1,0 +1,141 @@
+#include "settings/CardEdtBut.h"
+
+#include "platform/BitmapResource.h"
+#include "platform/Colors.h"
+#include "platform/TPanel.h"
+#include "platform/TSpeedButton.h"
+
+#include <QPainter>
+
+const char* const CardResNames[CardGlyphCount] = {"CardDown", "CardOK", "CardLookup", "CardFolder",
+                                                  "CardFind"};
+
+std::array<std::unique_ptr<QImage>, CardGlyphCount> CardGlyphs;
+
+const QImage& GetCardGlyph(TBmpCount kind) {
+    auto& entry = CardGlyphs[kind];
+    if (!entry) {
+        // The entry exists before the load, so a missing resource is not tried again.
+        entry = std::make_unique<QImage>();
+        *entry = LoadBitmapResource(QString::fromLatin1(CardResNames[kind]));
+    }
+    return *entry;
+}
+
+namespace {
+
+bool ParentCtl3D(const QWidget* control) {
+    for (const QWidget* w = control->parentWidget(); w; w = w->parentWidget()) {
+        const QVariant value = w->property("Ctl3D");
+        if (value.isValid())
+            return value.toBool();
+    }
+    return true;
+}
+
+} // namespace
+
+TCardEdtBut::TCardEdtBut(QWidget* parent) : TEdit(parent) {
+    setFrame(false); // the edge is drawn here, in the contents margins
+    ApplyEdge();
+    FPanel = new TPanel(this);
+    FPanel->SetBevelOuter(bvNone);
+    FButton = new TSpeedButton(FPanel);
+    FButton->setCursor(Qt::ArrowCursor);
+    FButton->SetGlyph(GetCardGlyph(CardDown));
+    FButton->SetNumGlyphs(2);
+    FButton->OnClick = [this](QObject* sender) { ButClick(sender); };
+}
+
+TCardEdtBut::~TCardEdtBut() {
+    delete FButton;
+    delete FPanel;
+}
+
+void TCardEdtBut::SetButtonBmp(TBmpCount value) {
+    if (value == FButtonBmp)
+        return;
+    FButtonBmp = value;
+    FButton->SetGlyph(GetCardGlyph(value));
+    FButton->SetNumGlyphs(2);
+}
+
+void TCardEdtBut::SetButVisible(bool value) {
+    if (value == FButVisible)
+        return;
+    FButVisible = value;
+    UpdateButton();
+}
+
+void TCardEdtBut::SetCtl3D(bool value) {
+    if (value == FCtl3D)
+        return;
+    FCtl3D = value;
+    ApplyEdge();
+    // A new edge gives a new client area, which lays the button out as a resize does.
+    UpdateButton();
+}
+
+void TCardEdtBut::ApplyEdge() {
+    const int edge = FCtl3D ? 2 : 1;
+    setContentsMargins(edge, edge, edge, edge);
+    update();
+}
+
+void TCardEdtBut::Loaded() {
+    FCtl3D = ParentCtl3D(this);
+    ApplyEdge();
+    UpdateButton();
+}
+
+// Positions are in the client area, inside the edge. With the 3-D look the square fills
+// the right end of the client area exactly; the arithmetic deliberately uses the outer
+// size only.
+void TCardEdtBut::UpdateButton() {
+    const QPoint client = contentsRect().topLeft();
+    int margin = 0;
+    if (FButVisible) {
+        const int side = FCtl3D ? height() - 4 : height();
+        FPanel->setGeometry(client.x() + width() - height(), client.y(), side, side);
+        FButton->setGeometry(0, 0, side, side);
+        margin = side;
+    } else {
+        FPanel->setGeometry(client.x(), client.y(), 0, 0);
+        FButton->setGeometry(0, 0, 0, 0);
+    }
+    QMargins text = textMargins();
+    text.setRight(margin);
+    setTextMargins(text);
+}
+
+void TCardEdtBut::ButClick(QObject*) {
+    if (OnButClick)
+        OnButClick(this);
+    setFocus(Qt::OtherFocusReason);
+}
+
+void TCardEdtBut::resizeEvent(QResizeEvent* event) {
+    TEdit::resizeEvent(event);
+    UpdateButton();
+}
+
+void TCardEdtBut::paintEvent(QPaintEvent* event) {
+    TEdit::paintEvent(event);
+    QPainter painter(this);
+    const int right = width() - 1;
+    const int bottom = height() - 1;
+    auto frame = [&](int inset, const QColor& topLeft, const QColor& bottomRight) {
+        painter.setPen(topLeft);
+        painter.drawLine(inset, inset, right - inset, inset);
+        painter.drawLine(inset, inset, inset, bottom - inset);
+        painter.setPen(bottomRight);
+        painter.drawLine(inset, bottom - inset, right - inset, bottom - inset);
+        painter.drawLine(right - inset, inset, right - inset, bottom - inset);
+    };
+    if (FCtl3D) {
+        frame(0, clBtnShadow(), clBtnHighlight());
+        frame(1, Qt::black, clBtnFace());
+    } else {
+        frame(0, Qt::black, Qt::black);
+    }
+}
