@@ -1,0 +1,23 @@
+#pragma once
+
+#include "dialogs/BaseDlg.h"
+
+class TDirectoryListBox;
+class TDriveComboBox;
+
+// The folder chooser: a drive list over the folders of the picked drive.
+class TFormSavePath : public TFormBaseDlg {
+    Q_OBJECT
+public:
+    explicit TFormSavePath(QWidget* parent = nullptr);
+    ~TFormSavePath() override;
+
+    TDirectoryListBox* DirectoryListBox1 = nullptr;
+    TDriveComboBox* DriveComboBox1 = nullptr;
+
+    void DriveComboBox1Change(QObject* Sender);
+};
+
+// Runs the folder chooser, which starts in the process's current directory. Returns the
+// modal result; only after 1 (OK) is folder the open folder, otherwise it is empty.
+int SelectSavePath(QString& folder);
