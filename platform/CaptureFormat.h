@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QByteArray>
+#include <QSize>
+
+typedef struct _GstCaps GstCaps;
+
+// The format a capture pipeline asks of its camera: a media type the pipeline decodes
+// ("video/x-raw" or "image/jpeg") and a frame size.
+struct TCaptureFormat {
+    QByteArray MediaType;
+    QSize Size;
+
+    bool IsValid() const { return !MediaType.isEmpty(); }
+    bool operator==(const TCaptureFormat&) const = default;
+};
+
+// The camera's ordinary format among what it offers: 640 x 480 where offered, otherwise
+// the smallest size at least as large as the window, otherwise the largest; raw video
+// before JPEG at the same size. Invalid when nothing usable is offered.
+TCaptureFormat ChooseCaptureFormat(const GstCaps* offered, QSize window);

@@ -1,0 +1,230 @@
+#include "platform/CapturePipeline.h"
+
+#include "platform/CaptureDrivers.h"
+#include "platform/CaptureFormat.h"
+#include "platform/GStreamer.h"
+
+#include <QDeadlineTimer>
+
+namespace {
+
+// QImage::Format_RGB32 in memory order.
+constexpr const char* screenFormat = G_BYTE_ORDER == G_LITTLE_ENDIAN ? "BGRx" : "xRGB";
+
+// A mapped frame, alive as long as a QImage shares its pixels.
+struct THeldFrame {
+    GstSample* Sample;
+    GstVideoFrame Frame;
+};
+
+void ReleaseFrame(void* info) {
+    auto* held = static_cast<THeldFrame*>(info);
+    gst_video_frame_unmap(&held->Frame);
+    gst_sample_unref(held->Sample);
+    delete held;
+}
+
+GstElement* MakeElement(const char* factory) {
+    return gst_element_factory_make(factory, nullptr);
+}
+
+} // namespace
+
+TCapturePipeline::TCapturePipeline(TNotifications notifications)
+    : FNotifications(std::move(notifications)) {
+    gst_video_info_init(&FFrameInfo);
+}
+
+TCapturePipeline::~TCapturePipeline() {
+    if (FPipeline) {
+        // Joins the streaming threads and releases the device.
+        gst_element_set_state(FPipeline, GST_STATE_NULL);
+        GstBus* bus = gst_element_get_bus(FPipeline);
+        gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
+        gst_object_unref(bus);
+    }
+    FNewest = QImage();
+    if (FPipeline)
+        gst_object_unref(FPipeline);
+    gst_caps_replace(&FFrameCaps, nullptr);
+}
+
+std::unique_ptr<TCapturePipeline> TCapturePipeline::Open(const TCaptureDriver& driver, QSize window,
+                                                         TNotifications notifications,
+                                                         std::chrono::milliseconds firstFrameWait) {
+    InitGStreamer();
+    std::unique_ptr<TCapturePipeline> pipeline(new TCapturePipeline(std::move(notifications)));
+    if (!pipeline->Build(driver, window) || !pipeline->WaitForFirstFrame(firstFrameWait))
+        return nullptr;
+    return pipeline;
+}
+
+bool TCapturePipeline::Build(const TCaptureDriver& driver, QSize window) {
+    GstElement* source = driver.CreateSource ? driver.CreateSource() : nullptr;
+    if (!source)
+        return false;
+    FPipeline = gst_pipeline_new("capture");
+    gst_bin_add(GST_BIN(FPipeline), source);
+    GstBus* bus = gst_element_get_bus(FPipeline);
+    gst_bus_set_sync_handler(bus, OnBusMessage, this, nullptr);
+    gst_object_unref(bus);
+
+    // The device is open from READY on, so that it tells the formats it really offers.
+    if (gst_element_set_state(FPipeline, GST_STATE_READY) == GST_STATE_CHANGE_FAILURE)
+        return false;
+    GstPad* sourcePad = gst_element_get_static_pad(source, "src");
+    if (!sourcePad)
+        return false;
+    GstCaps* offered = gst_pad_query_caps(sourcePad, nullptr);
+    gst_object_unref(sourcePad);
+    const TCaptureFormat format = ChooseCaptureFormat(offered, window);
+    gst_caps_unref(offered);
+    if (!format.IsValid())
+        return false;
+
+    const bool needsDecoder = format.MediaType == "image/jpeg";
+    GstElement* filter = MakeElement("capsfilter");
+    GstElement* decoder = needsDecoder ? MakeElement("jpegdec") : nullptr;
+    GstElement* convert = MakeElement("videoconvert");
+    GstElement* sink = MakeElement("appsink");
+    if (!filter || !convert || !sink || (needsDecoder && !decoder)) {
+        for (GstElement* element : {filter, decoder, convert, sink})
+            if (element)
+                gst_object_unref(gst_object_ref_sink(element));
+        return false;
+    }
+
+    GstCaps* wanted =
+        gst_caps_new_simple(format.MediaType.constData(), "width", G_TYPE_INT, format.Size.width(),
+                            "height", G_TYPE_INT, format.Size.height(), nullptr);
+    g_object_set(filter, "caps", wanted, nullptr);
+    gst_caps_unref(wanted);
+
+    GstCaps* sinkCaps =
+        gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, screenFormat, nullptr);
+    g_object_set(sink, "caps", sinkCaps, "max-buffers", 1, "drop", TRUE, nullptr);
+    gst_caps_unref(sinkCaps);
+    GstAppSinkCallbacks callbacks{};
+    callbacks.new_sample = OnNewSample;
+    gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, this, nullptr);
+
+    gst_bin_add_many(GST_BIN(FPipeline), filter, convert, sink, nullptr);
+    if (decoder)
+        gst_bin_add(GST_BIN(FPipeline), decoder);
+    const bool linked = gst_element_link(source, filter) &&
+                        (decoder ? gst_element_link_many(filter, decoder, convert, nullptr)
+                                 : gst_element_link(filter, convert)) &&
+                        gst_element_link(convert, sink);
+    return linked &&
+           gst_element_set_state(FPipeline, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE;
+}
+
+bool TCapturePipeline::WaitForFirstFrame(std::chrono::milliseconds wait) {
+    QMutexLocker lock(&FMutex);
+    const QDeadlineTimer deadline(wait);
+    while (!FHasFrame && !FFailed)
+        if (!FFirstFrameOrFailure.wait(&FMutex, deadline))
+            break;
+    FRunning = FHasFrame && !FFailed;
+    return FRunning;
+}
+
+bool TCapturePipeline::Failed() const {
+    QMutexLocker lock(&FMutex);
+    return FFailed;
+}
+
+QImage TCapturePipeline::NewestFrame() const {
+    QMutexLocker lock(&FMutex);
+    return FFailed ? QImage() : FNewest;
+}
+
+QImage TCapturePipeline::TakeFrameToShow() {
+    QMutexLocker lock(&FMutex);
+    FShowPending = false;
+    return FFailed ? QImage() : FNewest;
+}
+
+void TCapturePipeline::SetShowing(bool showing) {
+    QMutexLocker lock(&FMutex);
+    FShowing = showing;
+}
+
+void TCapturePipeline::SetPreviewRate(std::chrono::milliseconds rate) {
+    QMutexLocker lock(&FMutex);
+    FPreviewRate = std::chrono::microseconds(rate).count();
+}
+
+QImage TCapturePipeline::WrapFrame(GstSample* sample) {
+    GstCaps* caps = gst_sample_get_caps(sample);
+    GstBuffer* buffer = gst_sample_get_buffer(sample);
+    if (caps != FFrameCaps) {
+        if (!caps || !gst_video_info_from_caps(&FFrameInfo, caps)) {
+            gst_sample_unref(sample);
+            return {};
+        }
+        gst_caps_replace(&FFrameCaps, caps); // the reference keeps the address unique
+    }
+    auto* held = new THeldFrame{sample, {}};
+    if (!buffer || !gst_video_frame_map(&held->Frame, &FFrameInfo, buffer, GST_MAP_READ)) {
+        gst_sample_unref(sample);
+        delete held;
+        return {};
+    }
+    return QImage(static_cast<const uchar*>(GST_VIDEO_FRAME_PLANE_DATA(&held->Frame, 0)),
+                  GST_VIDEO_FRAME_WIDTH(&held->Frame), GST_VIDEO_FRAME_HEIGHT(&held->Frame),
+                  GST_VIDEO_FRAME_PLANE_STRIDE(&held->Frame, 0), QImage::Format_RGB32, ReleaseFrame,
+                  held);
+}
+
+GstFlowReturn TCapturePipeline::OnNewSample(GstAppSink* sink, gpointer data) {
+    auto* self = static_cast<TCapturePipeline*>(data);
+    GstSample* sample = gst_app_sink_pull_sample(sink);
+    if (!sample)
+        return GST_FLOW_OK;
+    QImage frame = self->WrapFrame(sample);
+    if (frame.isNull())
+        return GST_FLOW_OK;
+    bool show = false;
+    {
+        QMutexLocker lock(&self->FMutex);
+        if (self->FFailed)
+            return GST_FLOW_OK;
+        self->FNewest.swap(frame); // the older frame is released after the lock
+        if (!self->FHasFrame) {
+            self->FHasFrame = true;
+            self->FFirstFrameOrFailure.wakeAll();
+        }
+        const qint64 now = g_get_monotonic_time();
+        show = self->FShowing && !self->FShowPending &&
+               (self->FLastShowPosted == 0 || now - self->FLastShowPosted >= self->FPreviewRate);
+        if (show) {
+            self->FShowPending = true;
+            self->FLastShowPosted = now;
+        }
+    }
+    if (show && self->FNotifications.FrameToShow)
+        self->FNotifications.FrameToShow();
+    return GST_FLOW_OK;
+}
+
+GstBusSyncReply TCapturePipeline::OnBusMessage(GstBus*, GstMessage* message, gpointer data) {
+    auto* self = static_cast<TCapturePipeline*>(data);
+    const auto type = GST_MESSAGE_TYPE(message);
+    if (type == GST_MESSAGE_ERROR || type == GST_MESSAGE_EOS) {
+        bool report = false;
+        QImage released;
+        {
+            QMutexLocker lock(&self->FMutex);
+            report = self->FRunning && !self->FFailed;
+            self->FFailed = true;
+            released.swap(self->FNewest);
+            self->FFirstFrameOrFailure.wakeAll();
+        }
+        if (report && self->FNotifications.Stopped)
+            self->FNotifications.Stopped();
+    }
+    // Nothing reads this bus: dropping every message keeps it from filling up.
+    gst_message_unref(message);
+    return GST_BUS_DROP;
+}

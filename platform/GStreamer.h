@@ -1,0 +1,4 @@
+#pragma once
+
+// Initialises GStreamer once for the process, on first use.
+void InitGStreamer();

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QtGlobal>
+
+class QWidget;
+
+// The Video for Windows capture window as the program drives it: the same two calls and
+// message numbers, over a capture widget that runs a GStreamer pipeline
+// (platform/CaptureWindow.h). A window handle is the widget's address.
+
+struct HWND__;
+using HWND = HWND__*;
+using UINT = unsigned int;
+using DWORD = quint32;
+using WPARAM = quintptr;
+using LPARAM = qintptr;
+using LRESULT = qintptr;
+using LPCSTR = const char*;
+
+constexpr DWORD WS_CHILD = 0x40000000;
+constexpr DWORD WS_VISIBLE = 0x10000000;
+
+constexpr UINT WM_USER = 0x400;
+constexpr UINT WM_CAP_START = WM_USER;
+constexpr UINT WM_CAP_SET_CALLBACK_ERRORA = WM_CAP_START + 2;
+constexpr UINT WM_CAP_SET_CALLBACK_STATUSA = WM_CAP_START + 3;
+constexpr UINT WM_CAP_SET_CALLBACK_VIDEOSTREAM = WM_CAP_START + 6;
+constexpr UINT WM_CAP_DRIVER_CONNECT = WM_CAP_START + 10;
+constexpr UINT WM_CAP_DRIVER_DISCONNECT = WM_CAP_START + 11;
+constexpr UINT WM_CAP_FILE_SAVEDIBA = WM_CAP_START + 25;
+constexpr UINT WM_CAP_SET_PREVIEW = WM_CAP_START + 50;
+constexpr UINT WM_CAP_SET_OVERLAY = WM_CAP_START + 51;
+constexpr UINT WM_CAP_SET_PREVIEWRATE = WM_CAP_START + 52;
+constexpr UINT WM_CAP_SET_SCALE = WM_CAP_START + 53;
+
+// The handle of a window of the program.
+HWND WindowHandle(QWidget* window);
+
+// Creates a capture window as a child of hwndParent at the given bounds in the parent's
+// client coordinates; 0 when none could be created.
+HWND capCreateCaptureWindowA(LPCSTR lpszWindowName, DWORD dwStyle, int x, int y, int nWidth,
+                             int nHeight, HWND hwndParent, int nID);
+
+// Has the capture window handle the message at once and returns its result; 0 for a
+// handle that is not a capture window.
+LRESULT SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
+
+// Test seam: while true, capCreateCaptureWindowA creates nothing and returns 0.
+extern bool CaptureWindowCreationFails;

@@ -1,0 +1,365 @@
+#include "platform/CaptureDrivers.h"
+#include "platform/CaptureWindow.h"
+#include "platform/Vfw.h"
+#include "support/TestSupport.h"
+
+#include <QElapsedTimer>
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+QString RawDriver(QSize size, const QString& tail = {}) {
+    return QStringLiteral("videotestsrc is-live=true pattern=smpte ! "
+                          "video/x-raw,width=%1,height=%2,framerate=30/1")
+               .arg(size.width())
+               .arg(size.height()) +
+           tail;
+}
+
+QString MjpegDriver(QSize size) {
+    // A camera tells the size of its JPEG frames.
+    return RawDriver(size, QStringLiteral(" ! jpegenc ! image/jpeg,width=%1,height=%2")
+                               .arg(size.width())
+                               .arg(size.height()));
+}
+
+void UseDrivers(const QStringList& descriptions) {
+    CaptureDriversSeam = [descriptions] {
+        TCaptureDriverList drivers;
+        for (const QString& description : descriptions)
+            drivers.push_back(DescribedCaptureDriver(description));
+        return drivers;
+    };
+}
+
+// The colour of the SMPTE test picture at a point of a frame of the given size: seven bars
+// across its upper two thirds.
+QColor SmpteColour(QPointF point, QSize frame) {
+    static const QColor bars[] = {Qt::white,   Qt::yellow, Qt::cyan, Qt::green,
+                                  Qt::magenta, Qt::red,    Qt::blue};
+    return bars[int(point.x() * 7 / frame.width())];
+}
+
+// Whether each channel is on or off alike, whatever the bars' intensity.
+bool Near(QColor shown, QColor expected) {
+    auto same = [](int a, int b) { return b > 127 ? a > 127 : a < 64; };
+    return same(shown.red(), expected.red()) && same(shown.green(), expected.green()) &&
+           same(shown.blue(), expected.blue());
+}
+
+TCaptureWindow* Window(HWND handle) {
+    return reinterpret_cast<TCaptureWindow*>(handle);
+}
+
+const QRect windowBounds(0, 0, 446, 334);
+
+} // namespace
+
+// The capture window over GStreamer, driven by its two calls and the capture messages.
+class TestCaptureWindow : public QObject {
+    Q_OBJECT
+    TestApplication FApplication;
+    std::unique_ptr<QWidget> FParent;
+    std::unique_ptr<QTemporaryDir> FFolder;
+
+    HWND Create(QRect bounds = windowBounds) {
+        return capCreateCaptureWindowA("My Own Capture Window", WS_CHILD | WS_VISIBLE, bounds.x(),
+                                       bounds.y(), bounds.width(), bounds.height(),
+                                       WindowHandle(FParent.get()), 0);
+    }
+
+    // Connected as the main window connects it.
+    HWND CreateConnected(QRect bounds = windowBounds) {
+        const HWND window = Create(bounds);
+        SendMessageA(window, WM_CAP_DRIVER_CONNECT, 0, 0);
+        SendMessageA(window, WM_CAP_SET_SCALE, 1, 0);
+        SendMessageA(window, WM_CAP_SET_PREVIEWRATE, 66, 0);
+        SendMessageA(window, WM_CAP_SET_OVERLAY, 1, 0);
+        SendMessageA(window, WM_CAP_SET_PREVIEW, 1, 0);
+        return window;
+    }
+
+    QString SnapshotPath() const { return FFolder->filePath(QStringLiteral("SFPhoto.bmp")); }
+
+    LRESULT Snapshot(HWND window) {
+        const QByteArray path = QFile::encodeName(SnapshotPath());
+        return SendMessageA(window, WM_CAP_FILE_SAVEDIBA, 0,
+                            reinterpret_cast<LPARAM>(path.constData()));
+    }
+
+private slots:
+    void init() {
+        FParent = std::make_unique<QWidget>();
+        FParent->resize(500, 400);
+        FParent->show();
+        FFolder = std::make_unique<QTemporaryDir>();
+        UseDrivers({RawDriver({640, 480})});
+    }
+
+    void cleanup() {
+        FParent.reset(); // stops every pipeline
+        CaptureDriversSeam = nullptr;
+        CaptureWindowCreationFails = false;
+    }
+
+    void createsAVisibleChildAtTheBounds() {
+        const QRect bounds(3, 5, 200, 150);
+        const HWND handle = Create(bounds);
+        QVERIFY(handle);
+        TCaptureWindow* window = Window(handle);
+        QCOMPARE(window->parentWidget(), FParent.get());
+        QCOMPARE(window->geometry(), bounds);
+        QVERIFY(window->isVisible());
+        QCOMPARE(window->windowTitle(), QStringLiteral("My Own Capture Window"));
+        QCOMPARE(FParent->childAt(bounds.center()), window);
+        QVERIFY(!window->Connected());
+    }
+
+    void creationFails_data() {
+        QTest::addColumn<bool>("seam");
+        QTest::addColumn<bool>("validParent");
+        QTest::newRow("seam") << true << true;
+        QTest::newRow("parent is no window") << false << false;
+    }
+
+    void creationFails() {
+        QFETCH(bool, seam);
+        QFETCH(bool, validParent);
+        CaptureWindowCreationFails = seam;
+        QWidget* parent = validParent ? FParent.get() : reinterpret_cast<QWidget*>(&FFolder);
+        const HWND handle = capCreateCaptureWindowA("x", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10,
+                                                    WindowHandle(parent), 0);
+        QCOMPARE(handle, nullptr);
+        QVERIFY(FParent->findChildren<TCaptureWindow*>().isEmpty());
+    }
+
+    void messagesToNoCaptureWindowDoNothing() {
+        QCOMPARE(SendMessageA(nullptr, WM_CAP_DRIVER_CONNECT, 0, 0), 0);
+        QCOMPARE(SendMessageA(WindowHandle(FParent.get()), WM_CAP_DRIVER_CONNECT, 0, 0), 0);
+        const HWND handle = Create();
+        delete Window(handle);
+        QCOMPARE(SendMessageA(handle, WM_CAP_DRIVER_CONNECT, 0, 0), 0);
+    }
+
+    void callbackMessagesAreAccepted() {
+        const HWND window = Create();
+        for (UINT message : {WM_CAP_SET_CALLBACK_VIDEOSTREAM, WM_CAP_SET_CALLBACK_ERRORA,
+                             WM_CAP_SET_CALLBACK_STATUSA})
+            QCOMPARE(SendMessageA(window, message, 0, 0), 1);
+    }
+
+    void paintsFramesStretched_data() {
+        QTest::addColumn<QString>("driver");
+        QTest::addColumn<QSize>("frame");
+        QTest::addColumn<bool>("scale");
+        QTest::newRow("raw, stretched") << RawDriver({640, 480}) << QSize(640, 480) << true;
+        QTest::newRow("MJPEG, stretched") << MjpegDriver({320, 240}) << QSize(320, 240) << true;
+        QTest::newRow("raw, not scaled") << RawDriver({320, 240}) << QSize(320, 240) << false;
+    }
+
+    void paintsFramesStretched() {
+        QFETCH(QString, driver);
+        QFETCH(QSize, frame);
+        QFETCH(bool, scale);
+        UseDrivers({driver});
+        const HWND handle = CreateConnected();
+        SendMessageA(handle, WM_CAP_SET_SCALE, scale, 0);
+        TCaptureWindow* window = Window(handle);
+        QVERIFY(window->Connected());
+        QVERIFY(window->StatusText().isEmpty());
+
+        // Points in the upper third of the window, at the middle of each bar, and beyond.
+        const QSize size = windowBounds.size();
+        auto expected = [&](QPoint at) -> QColor {
+            const QPointF inFrame = scale ? QPointF(at.x() * double(frame.width()) / size.width(),
+                                                    at.y() * double(frame.height()) / size.height())
+                                          : QPointF(at);
+            if (inFrame.x() >= frame.width() || inFrame.y() >= frame.height())
+                return Qt::black;
+            if (inFrame.y() >= frame.height() * 2 / 3)
+                return {}; // below the bars
+            return SmpteColour(inFrame, frame);
+        };
+        QList<QPoint> points;
+        for (int bar = 0; bar < 7; ++bar)
+            points << QPoint((2 * bar + 1) * size.width() / 14, size.height() / 4);
+        points << QPoint(size.width() - 5, size.height() / 4) << QPoint(20, size.height() - 5);
+        auto matches = [&] {
+            const QImage shown = FParent->grab(windowBounds).toImage();
+            for (QPoint at : points)
+                if (expected(at).isValid() && !Near(shown.pixelColor(at), expected(at)))
+                    return false;
+            return true;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(matches(), 5000);
+    }
+
+    void snapshotWritesTheNewestFrameAsBmp_data() {
+        QTest::addColumn<QString>("driver");
+        QTest::addColumn<QSize>("frame");
+        QTest::newRow("raw 640x480") << RawDriver({640, 480}) << QSize(640, 480);
+        QTest::newRow("raw 320x240 in a larger window") << RawDriver({320, 240}) << QSize(320, 240);
+        QTest::newRow("MJPEG 800x600") << MjpegDriver({800, 600}) << QSize(800, 600);
+    }
+
+    void snapshotWritesTheNewestFrameAsBmp() {
+        QFETCH(QString, driver);
+        QFETCH(QSize, frame);
+        UseDrivers({driver});
+        const HWND window = CreateConnected();
+        QVERIFY(Window(window)->Connected());
+        QCOMPARE(Snapshot(window), 1);
+
+        QFile file(SnapshotPath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray header = file.read(26);
+        QCOMPARE(header.left(2), QByteArray("BM"));
+        const auto int32At = [&](int offset) {
+            return qFromLittleEndian<qint32>(header.constData() + offset);
+        };
+        QCOMPARE(int32At(18), frame.width());
+        QCOMPARE(std::abs(int32At(22)), frame.height());
+        const QImage written(SnapshotPath());
+        QCOMPARE(written.size(), frame);
+        QVERIFY(Near(written.pixelColor(frame.width() / 14, frame.height() / 4),
+                     SmpteColour({0, 0}, frame)));
+        QCOMPARE(QDir(FFolder->path()).entryList(QDir::Files), QStringList{"SFPhoto.bmp"});
+    }
+
+    void snapshotWritesNothingWithoutAFrame_data() {
+        QTest::addColumn<QString>("driver");
+        QTest::addColumn<bool>("disconnect");
+        QTest::newRow("no driver at the index") << QString() << false;
+        QTest::newRow("driver failed to start")
+            << RawDriver({640, 480}, " ! identity error-after=1") << false;
+        QTest::newRow("disconnected") << RawDriver({640, 480}) << true;
+    }
+
+    void snapshotWritesNothingWithoutAFrame() {
+        QFETCH(QString, driver);
+        QFETCH(bool, disconnect);
+        UseDrivers(driver.isEmpty() ? QStringList() : QStringList{driver});
+        {
+            QFile old(SnapshotPath());
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("earlier picture");
+        }
+        const HWND window = CreateConnected();
+        if (disconnect)
+            SendMessageA(window, WM_CAP_DRIVER_DISCONNECT, 0, 0);
+        QVERIFY(!Window(window)->Connected());
+        QCOMPARE(Snapshot(window), 0);
+        QFile file(SnapshotPath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("earlier picture"));
+
+        QVERIFY(file.remove());
+        QCOMPARE(Snapshot(window), 0);
+        QVERIFY(!QFile::exists(SnapshotPath()));
+    }
+
+    void saysWhyThereIsNoPicture_data() {
+        QTest::addColumn<QStringList>("drivers");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("no camera") << QStringList() << "未检测到摄像头";
+        QTest::newRow("camera fails on starting")
+            << QStringList{RawDriver({640, 480}, " ! identity error-after=1")}
+            << "摄像头无法打开，可能正被其他程序使用";
+        QTest::newRow("camera cannot be made")
+            << QStringList{"nosuchsource"} << "摄像头无法打开，可能正被其他程序使用";
+        QTest::newRow("camera fails while streaming")
+            << QStringList{RawDriver({320, 240}, " ! identity error-after=10")} << "摄像头已断开";
+        QTest::newRow("stream ends")
+            << QStringList{QStringLiteral("videotestsrc is-live=true num-buffers=10 ! "
+                                          "video/x-raw,width=320,height=240,framerate=30/1")}
+            << "摄像头已断开";
+    }
+
+    void saysWhyThereIsNoPicture() {
+        QFETCH(QStringList, drivers);
+        QFETCH(QString, status);
+        UseDrivers(drivers);
+        TCaptureWindow* window = Window(CreateConnected());
+        QTRY_COMPARE_WITH_TIMEOUT(window->StatusText(), status, 5000);
+        QVERIFY(!window->Connected());
+        QCOMPARE(Snapshot(WindowHandle(window)), 0);
+        QVERIFY(!QFile::exists(SnapshotPath()));
+
+        // One line of light text in the middle of a black window, nothing at the edges.
+        const QImage shown = window->grab().toImage();
+        const QRect middle(0, shown.height() / 2 - 8, shown.width(), 16);
+        int light = 0;
+        for (int y = middle.top(); y <= middle.bottom(); ++y)
+            for (int x = middle.left(); x <= middle.right(); ++x)
+                light += qGray(shown.pixel(x, y)) > 100;
+        QVERIFY(light > 20);
+        QCOMPARE(shown.pixelColor(5, 5), QColor(Qt::black));
+        QCOMPARE(shown.pixelColor(shown.width() - 5, shown.height() - 5), QColor(Qt::black));
+    }
+
+    void staysUsableAfterTheCameraFails() {
+        UseDrivers({RawDriver({320, 240}, " ! identity error-after=5"), RawDriver({320, 240})});
+        const HWND window = CreateConnected();
+        QTRY_COMPARE_WITH_TIMEOUT(Window(window)->StatusText(), QStringLiteral("摄像头已断开"),
+                                  5000);
+        QCOMPARE(SendMessageA(window, WM_CAP_DRIVER_CONNECT, 1, 0), 1);
+        QVERIFY(Window(window)->Connected());
+        QVERIFY(Window(window)->StatusText().isEmpty());
+        QCOMPARE(Snapshot(window), 1);
+    }
+
+    void disconnectKeepsTheWindow() {
+        const HWND window = CreateConnected();
+        QVERIFY(Window(window)->Connected());
+        QCOMPARE(SendMessageA(window, WM_CAP_DRIVER_DISCONNECT, 0, 0), 1);
+        QVERIFY(!Window(window)->Connected());
+        QVERIFY(Window(window)->isVisible());
+        QVERIFY(Window(window)->StatusText().isEmpty());
+        // The same window connects again.
+        QCOMPARE(SendMessageA(window, WM_CAP_DRIVER_CONNECT, 0, 0), 1);
+        QVERIFY(Window(window)->Connected());
+    }
+
+    void showsFramesInPreviewOrOverlay_data() {
+        QTest::addColumn<bool>("preview");
+        QTest::addColumn<bool>("overlay");
+        QTest::newRow("neither") << false << false;
+        QTest::newRow("preview") << true << false;
+        QTest::newRow("overlay") << false << true;
+    }
+
+    void showsFramesInPreviewOrOverlay() {
+        QFETCH(bool, preview);
+        QFETCH(bool, overlay);
+        const HWND handle = Create();
+        SendMessageA(handle, WM_CAP_DRIVER_CONNECT, 0, 0);
+        SendMessageA(handle, WM_CAP_SET_PREVIEW, preview, 0);
+        SendMessageA(handle, WM_CAP_SET_OVERLAY, overlay, 0);
+        TCaptureWindow* window = Window(handle);
+        if (preview || overlay) {
+            QTRY_VERIFY_WITH_TIMEOUT(window->FramesShown() >= 3, 5000);
+        } else {
+            QTest::qWait(300);
+            QCOMPARE(window->FramesShown(), 0);
+        }
+        QCOMPARE(Snapshot(handle), 1);
+    }
+
+    void showsAtMostOneFrameAPreviewPeriod() {
+        const HWND handle = CreateConnected();
+        const int period = 200;
+        SendMessageA(handle, WM_CAP_SET_PREVIEWRATE, period, 0);
+        TCaptureWindow* window = Window(handle);
+        QElapsedTimer elapsed;
+        const int before = window->FramesShown();
+        elapsed.start();
+        QTest::qWait(1200);
+        const int shown = window->FramesShown() - before;
+        QVERIFY2(shown <= elapsed.elapsed() / period + 1, qPrintable(QString::number(shown)));
+        QVERIFY(shown >= 2);
+    }
+};
+
+QTEST_MAIN(TestCaptureWindow)
+#include "tst_capture_window.moc"
