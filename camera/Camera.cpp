@@ -1,9 +1,106 @@
 #include "camera/Camera.h"
 
+#include "camera/SnapshotFile.h"
+#include "dialogs/About.h"
+#include "dialogs/Love.h"
+#include "photo/Photo.h"
+#include "platform/Application.h"
+#include "platform/TButton.h"
+#include "platform/TPanel.h"
+#include "settings/Config.h"
+
+#include "ui_FormCamera.h"
+
+#include <QFile>
+
 TFormCamera* FormCamera = nullptr;
 
 TFormCamera::TFormCamera(QWidget* parent) : TForm(parent) {
-    setWindowTitle(QStringLiteral("澜页摄像头拍照软件1.0（永久免费）"));
-    resize(446, 422);
-    move(465, 157);
+    Ui::FormCamera ui;
+    ui.setupUi(this);
+    pnl1 = ui.pnl1;
+    pnl2 = ui.pnl2;
+    btnReCamera = ui.btnReCamera;
+    btnSet = ui.btnSet;
+    btnAbout = ui.btnAbout;
+    btnLove = ui.btnLove;
+    btnPhoto = ui.btnPhoto;
+    btnClose = ui.btnClose;
+
+    OnShow = [this](QObject* Sender) { FormShow(Sender); };
+    OnClose = [this](QObject* Sender, TCloseAction& Action) { FormClose(Sender, Action); };
+    btnClose->OnClick = [this](QObject* Sender) { btnCloseClick(Sender); };
+    btnReCamera->OnClick = [this](QObject* Sender) { btnReCameraClick(Sender); };
+    btnPhoto->OnClick = [this](QObject* Sender) { btnPhotoClick(Sender); };
+    btnSet->OnClick = [this](QObject* Sender) { btnSetClick(Sender); };
+    btnAbout->OnClick = [this](QObject* Sender) { btnAboutClick(Sender); };
+    btnLove->OnClick = [this](QObject* Sender) { btnLoveClick(Sender); };
+    Loaded();
+}
+
+TFormCamera::~TFormCamera() = default;
+
+void TFormCamera::FormShow(QObject*) {
+    btnPhoto->setFocus();
+    DisconnectCamera();
+    ConnectCamera();
+}
+
+void TFormCamera::FormClose(QObject*, TCloseAction&) {
+    DisconnectCamera();
+}
+
+void TFormCamera::btnCloseClick(QObject*) {
+    close();
+}
+
+void TFormCamera::btnReCameraClick(QObject*) {
+    DisconnectCamera();
+    ConnectCamera();
+}
+
+void TFormCamera::btnPhotoClick(QObject*) {
+    if (!FCapWnd) {
+        ShowMessage(QStringLiteral("无法连接摄像头，请连接后重试！"));
+        return;
+    }
+    const QByteArray snapshotFile = QFile::encodeName(SnapshotFileName());
+    SendMessageA(FCapWnd, WM_CAP_FILE_SAVEDIBA, 0,
+                 reinterpret_cast<LPARAM>(snapshotFile.constData()));
+    ShowPhotoOk();
+}
+
+void TFormCamera::btnSetClick(QObject*) {
+    ShowConfig();
+}
+
+void TFormCamera::btnAboutClick(QObject*) {
+    ShowAbout();
+}
+
+void TFormCamera::btnLoveClick(QObject*) {
+    ShowLove();
+}
+
+void TFormCamera::ConnectCamera() {
+    const HWND handle = WindowHandle(this);
+    FCapWnd = capCreateCaptureWindowA("My Own Capture Window", WS_CHILD | WS_VISIBLE, pnl1->x(),
+                                      pnl1->y(), pnl1->width(), pnl1->height(), handle, 0);
+    if (!FCapWnd)
+        return;
+    SendMessageA(FCapWnd, WM_CAP_SET_CALLBACK_VIDEOSTREAM, 0, 0);
+    SendMessageA(FCapWnd, WM_CAP_SET_CALLBACK_ERRORA, 0, 0);
+    SendMessageA(FCapWnd, WM_CAP_SET_CALLBACK_STATUSA, 0, 0);
+    SendMessageA(FCapWnd, WM_CAP_DRIVER_CONNECT, 0, 0);
+    SendMessageA(FCapWnd, WM_CAP_SET_SCALE, 1, 0);
+    SendMessageA(FCapWnd, WM_CAP_SET_PREVIEWRATE, 66, 0);
+    SendMessageA(FCapWnd, WM_CAP_SET_OVERLAY, 1, 0);
+    SendMessageA(FCapWnd, WM_CAP_SET_PREVIEW, 1, 0);
+}
+
+void TFormCamera::DisconnectCamera() {
+    if (!FCapWnd)
+        return;
+    SendMessageA(FCapWnd, WM_CAP_DRIVER_DISCONNECT, 0, 0);
+    FCapWnd = nullptr;
 }

@@ -1,12 +1,42 @@
 #pragma once
 
 #include "platform/Forms.h"
+#include "platform/Vfw.h"
 
-// The main window.
+class TButton;
+class TPanel;
+
+// The main window: the live picture of the first camera over pnl1, and the buttons in
+// pnl2 below it.
 class TFormCamera : public TForm {
     Q_OBJECT
 public:
     explicit TFormCamera(QWidget* parent = nullptr);
+    ~TFormCamera() override;
+
+    TPanel* pnl1 = nullptr;
+    TPanel* pnl2 = nullptr;
+    TButton* btnReCamera = nullptr;
+    TButton* btnSet = nullptr;
+    TButton* btnAbout = nullptr;
+    TButton* btnLove = nullptr;
+    TButton* btnPhoto = nullptr;
+    TButton* btnClose = nullptr;
+
+    void FormShow(QObject* Sender);
+    void FormClose(QObject* Sender, TCloseAction& Action);
+    void btnCloseClick(QObject* Sender);
+    void btnReCameraClick(QObject* Sender);
+    void btnPhotoClick(QObject* Sender);
+    void btnSetClick(QObject* Sender);
+    void btnAboutClick(QObject* Sender);
+    void btnLoveClick(QObject* Sender);
+
+private:
+    HWND FCapWnd = nullptr;
+
+    void ConnectCamera();
+    void DisconnectCamera();
 };
 
 extern TFormCamera* FormCamera;
