@@ -103,6 +103,12 @@ void anchorChildren(QWidget* container) {
     }
 }
 
+void recordMargins(QWidget* control, const QSize& parentSize) {
+    const QRect r = control->geometry();
+    control->setProperty(marginsProperty, QPoint(parentSize.width() - r.right() - 1,
+                                                 parentSize.height() - r.bottom() - 1));
+}
+
 } // namespace
 
 void SetAlign(QWidget* control, TAlign align) {
@@ -148,13 +154,15 @@ void RecordAnchors(QWidget* container) {
         if (child->isWindow())
             continue;
         const TAnchors anchors = GetAnchors(child);
-        if ((anchors & (akRight | akBottom)) && !child->property(marginsProperty).isValid()) {
-            const QRect r = child->geometry();
-            child->setProperty(marginsProperty, QPoint(size.width() - r.right() - 1,
-                                                       size.height() - r.bottom() - 1));
-        }
+        if ((anchors & (akRight | akBottom)) && !child->property(marginsProperty).isValid())
+            recordMargins(child, size);
         RecordAnchors(child);
     }
+}
+
+void RecordAnchorsAgain(QWidget* control) {
+    if (control->parentWidget() && (GetAnchors(control) & (akRight | akBottom)))
+        recordMargins(control, control->parentWidget()->size());
 }
 
 void Realign(QWidget* container) {

@@ -22,5 +22,9 @@ TAnchors GetAnchors(const QWidget* control);
 // distances to the edges of its parent as they are now (the designed size).
 void RecordAnchors(QWidget* container);
 
+// Remembers control's distances to the edges of its parent anew, as it is placed now:
+// for a control that code has moved or resized after its layout was loaded.
+void RecordAnchorsAgain(QWidget* control);
+
 // Places the aligned and anchored controls below container for its current size.
 void Realign(QWidget* container);
