@@ -1,5 +1,6 @@
 #include "dialogs/BaseDlg.h"
 
+#include "platform/Colors.h"
 #include "ui_FormBaseDlg.h"
 
 TFormBaseDlg::TFormBaseDlg(QWidget* parent) : TForm(parent) {
@@ -12,6 +13,10 @@ TFormBaseDlg::TFormBaseDlg(QWidget* parent) : TForm(parent) {
     btnCancel = ui.btnCancel;
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    // The dialog's own colour is the button face, the colour of its bar.
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, clBtnFace());
+    setPalette(palette);
     Loaded();
 }
 
