@@ -1,3 +1,62 @@
 #include "dialogs/About.h"
 
-void ShowAbout() {}
+#include "platform/Colors.h"
+#include "platform/Icons.h"
+#include "platform/TBitmap.h"
+#include "platform/TBitmapCanvas.h"
+#include "platform/TButton.h"
+#include "platform/TImage.h"
+#include "platform/TMemo.h"
+#include "ui_FormAbout.h"
+
+#include <QPainter>
+#include <QStyle>
+#include <memory>
+
+namespace {
+
+// An image in memory as a drawing surface, to copy it into a bitmap.
+class TImageSurface : public TCanvas {
+public:
+    explicit TImageSurface(QImage image) : FImage(std::move(image)) {}
+    QImage Pixels(const QRect& rect) const override { return FImage.copy(rect); }
+
+private:
+    QImage FImage;
+};
+
+// The about icon's image of the given size, drawn over the dialog's colour as an icon
+// is drawn over the background of its control.
+QImage AboutIconOverButtonFace(int size) {
+    QImage image(size, size, QImage::Format_RGB32);
+    image.fill(clBtnFace());
+    QPainter painter(&image);
+    painter.drawPixmap(0, 0,
+                       ResourceIcon(QStringLiteral("ABOUTICON")).pixmap(QSize(size, size), 1.0));
+    return image;
+}
+
+} // namespace
+
+TFormAbout::TFormAbout(QWidget* parent) : TFormBaseDlg(parent) {
+    setObjectName(QString()); // the layout names the form
+    Ui::FormAbout ui;
+    ui.setupUi(this);
+    img1 = ui.img1;
+    mmo1 = ui.mmo1;
+    // The picture is the icon's image of the system's large-icon size, shown unscaled.
+    const int iconSize = style()->pixelMetric(QStyle::PM_LargeIconSize);
+    const QRect iconRect(0, 0, iconSize, iconSize);
+    TBitmap* picture = img1->Picture()->Bitmap();
+    picture->SetSize(iconSize, iconSize);
+    picture->Canvas().CopyRect(iconRect, TImageSurface(AboutIconOverButtonFace(iconSize)),
+                               iconRect);
+    // OK in an about box closes it.
+    btnOK->SetModalResult(mrOk);
+    Loaded();
+}
+
+void ShowAbout() {
+    const auto form = std::make_unique<TFormAbout>();
+    form->ShowModal();
+}
