@@ -1,3 +1,124 @@
 #include "photo/Photo.h"
 
-void ShowPhotoOk() {}
+#include "camera/SnapshotFile.h"
+#include "platform/Application.h"
+#include "platform/SysUtils.h"
+#include "platform/TBitmap.h"
+#include "platform/TBitmapCanvas.h"
+#include "platform/TButton.h"
+#include "platform/TControlCanvas.h"
+#include "platform/TEdit.h"
+#include "platform/TImage.h"
+#include "platform/TLabel.h"
+#include "platform/TPanel.h"
+#include "platform/TShape.h"
+#include "shell/UntConfig.h"
+#include "ui_FormPhotoOk.h"
+
+#include <memory>
+
+TFormPhotoOk::TFormPhotoOk(QWidget* parent) : TForm(parent) {
+    Ui::FormPhotoOk ui;
+    ui.setupUi(this);
+    img1 = ui.img1;
+    Label4 = ui.Label4;
+    Label5 = ui.Label5;
+    btnPhotoOk = ui.btnPhotoOk;
+    Label3 = ui.Label3;
+    btn1 = ui.btn1;
+    B4 = ui.B4;
+    Label1 = ui.Label1;
+    edtName = ui.edtName;
+    shp1 = ui.shp1;
+    Panel1 = ui.Panel1;
+    img2 = ui.img2;
+
+    OnShow = [this](QObject* sender) { FormShow(sender); };
+    img1->OnMouseDown = [this](QObject* sender, TMouseButton button, TShiftState shift, int x,
+                               int y) { img1MouseDown(sender, button, shift, x, y); };
+    img1->OnMouseMove = [this](QObject* sender, TShiftState shift, int x, int y) {
+        img1MouseMove(sender, shift, x, y);
+    };
+    img1->OnMouseUp = [this](QObject* sender, TMouseButton button, TShiftState shift, int x,
+                             int y) { img1MouseUp(sender, button, shift, x, y); };
+    btnPhotoOk->OnClick = [this](QObject* sender) { btnPhotoOkClick(sender); };
+    btn1->OnClick = [this](QObject* sender) { btn1Click(sender); };
+    Loaded();
+}
+
+TFormPhotoOk::~TFormPhotoOk() = default;
+
+void TFormPhotoOk::FormShow(QObject*) {
+    shp1->SetHeight(0);
+    LoadSnapshot();
+}
+
+void TFormPhotoOk::LoadSnapshot() {
+    img1->SetStretch(true);
+    img1->Picture()->Clear();
+    img1->Picture()->LoadFromFile(SnapshotFileName());
+}
+
+void TFormPhotoOk::img1MouseDown(QObject*, TMouseButton Button, TShiftState, int X, int Y) {
+    if (Button == mbLeft) {
+        FStartX = X;
+        FStartY = Y;
+        FDragging = true;
+        shp1->SetLeft(img1->x() + X);
+        shp1->SetTop(img1->y() + Y);
+        shp1->SetHeight(0);
+        shp1->SetWidth(0);
+    }
+    if (Button == mbRight) {
+        shp1->SetHeight(0);
+        FDragging = false;
+    }
+}
+
+void TFormPhotoOk::img1MouseMove(QObject*, TShiftState, int X, int Y) {
+    if (!FDragging)
+        return;
+    shp1->SetHeight(Y - FStartY);
+    shp1->SetWidth(X - FStartX);
+}
+
+void TFormPhotoOk::img1MouseUp(QObject*, TMouseButton, TShiftState, int, int) {
+    FDragging = false;
+}
+
+void TFormPhotoOk::btnPhotoOkClick(QObject*) {
+    // The photo is what the dialog shows strictly inside the frame's outline; a frame
+    // dragged up or to the left is taken between the press point and the mouse.
+    const QRect inside = shp1->Outline().adjusted(1, 1, -1, -1);
+    if (inside.isEmpty())
+        return;
+    img2->Picture()->Clear();
+    img2->resize(inside.size());
+    img2->Canvas().CopyRect(QRect(QPoint(0, 0), inside.size()), TControlCanvas(this), inside);
+    shp1->SetHeight(0);
+    img2->Picture()->SaveToFile(SnapshotFileName());
+}
+
+void TFormPhotoOk::btn1Click(QObject*) {
+    if (img2->Picture()->Bitmap()->Empty()) {
+        ShowMessage(QStringLiteral("请先剪切照片！"));
+        return;
+    }
+    if (Trim(edtName->text()).isEmpty()) {
+        ShowMessage(QStringLiteral("请先输入照片文件名！"));
+        return;
+    }
+    const QString folder = Trim(AppConfig->PhotoPath).isEmpty() ? AppPath : AppConfig->PhotoPath;
+    const QString extension = AppConfig->PhotoType == QLatin1String("JPG") ? QStringLiteral(".JPG")
+                                                                           : QStringLiteral(".BMP");
+    // The separator goes in even after a folder that ends in one. Both kinds are written
+    // as Windows bitmaps: only the extension differs.
+    img2->Picture()->Bitmap()->SaveToFile(folder + PathDelim + edtName->text() + extension);
+    ShowMessage(QStringLiteral("保存照片成功！"));
+    edtName->clear();
+}
+
+void ShowPhotoOk() {
+    const auto form = std::make_unique<TFormPhotoOk>();
+    form->ShowModal();
+}

@@ -1,4 +1,53 @@
 #pragma once
 
-// The cut-photo dialog, shown modally.
+#include "platform/Forms.h"
+#include "platform/MouseEvents.h"
+
+#include <QtGlobal>
+
+class TButton;
+class TEdit;
+class TImage;
+class TLabel;
+class TPanel;
+class TShape;
+
+// The cut-photo dialog: shows the snapshot stretched over the preview, lets the user drag
+// a dotted frame over it, cuts what the dialog shows inside the frame into the photo on
+// the right (written over the snapshot file too), and saves that photo under a typed name.
+class TFormPhotoOk : public TForm {
+    Q_OBJECT
+public:
+    explicit TFormPhotoOk(QWidget* parent = nullptr);
+    ~TFormPhotoOk() override;
+
+    TImage* img1 = nullptr;
+    TLabel* Label4 = nullptr;
+    TLabel* Label5 = nullptr;
+    TButton* btnPhotoOk = nullptr;
+    TLabel* Label3 = nullptr;
+    TButton* btn1 = nullptr;
+    TButton* B4 = nullptr;
+    TLabel* Label1 = nullptr;
+    TEdit* edtName = nullptr;
+    TShape* shp1 = nullptr;
+    TPanel* Panel1 = nullptr;
+    TImage* img2 = nullptr;
+
+    void FormShow(QObject* Sender);
+    void img1MouseDown(QObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void img1MouseMove(QObject* Sender, TShiftState Shift, int X, int Y);
+    void img1MouseUp(QObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void btnPhotoOkClick(QObject* Sender);
+    void btn1Click(QObject* Sender);
+
+private:
+    qint32 FStartX = 0;
+    qint32 FStartY = 0;
+    bool FDragging = false;
+
+    void LoadSnapshot();
+};
+
+// Runs the cut-photo dialog modally on the current snapshot file.
 void ShowPhotoOk();
