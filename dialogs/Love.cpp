@@ -1,3 +1,68 @@
 #include "dialogs/Love.h"
 
-void ShowLove() {}
+#include "dialogs/LinkBox.h"
+#include "platform/Align.h"
+#include "platform/ShellApi.h"
+#include "platform/TButton.h"
+#include "platform/TLabel.h"
+#include "platform/TMemo.h"
+#include "ui_FormLove.h"
+
+#include <QTextDocument>
+#include <memory>
+
+namespace {
+
+// The payment service's home page; its account box only shows where to send a donation.
+const char* const paymentServiceHome = "https://www.alipay.com/";
+
+} // namespace
+
+TFormLove::TFormLove(QWidget* parent) : TFormBaseDlg(parent) {
+    setObjectName(QString()); // the layout names the form
+    Ui::FormLove ui;
+    ui.setupUi(this);
+    Label3 = ui.Label3;
+    Label4 = ui.Label4;
+    edtLove1 = ui.edtLove1;
+    edtLove2 = ui.edtLove2;
+    Label5 = ui.Label5;
+    edtLove3 = ui.edtLove3;
+    Label6 = ui.Label6;
+    Memo1 = ui.Memo1;
+    // Without a border the memo reads as plain text; its lines start at its very edge,
+    // so that each line of the text fits the memo's width.
+    Memo1->document()->setDocumentMargin(0);
+    edtLove1->OnClick = [this](QObject* sender) { edtLove1Click(sender); };
+    edtLove2->OnClick = [this](QObject* sender) { edtLove2Click(sender); };
+    edtLove3->OnClick = [this](QObject* sender) { edtLove3Click(sender); };
+
+    btnOK->setText(QStringLiteral("我要捐赠"));
+    btnOK->OnClick = [this](QObject* sender) { edtLove1Click(sender); };
+    btnCancel->setText(QStringLiteral("我不想捐赠"));
+    // Cancel is wider here and grows to the left, keeping its right edge; OK keeps its
+    // one-pixel gap before it.
+    const int widening = 85 - btnCancel->width();
+    btnCancel->setGeometry(btnCancel->geometry().adjusted(-widening, 0, 0, 0));
+    btnOK->move(btnOK->x() - widening, btnOK->y());
+    RecordAnchorsAgain(btnCancel);
+    RecordAnchorsAgain(btnOK);
+    Loaded();
+}
+
+void TFormLove::edtLove1Click(QObject*) {
+    ShellExecuteA(this, "open", edtLove1->text(), nullptr, nullptr, SW_SHOW);
+}
+
+void TFormLove::edtLove2Click(QObject*) {
+    ShellExecuteA(this, "open", QString::fromLatin1(paymentServiceHome), nullptr, nullptr, SW_SHOW);
+}
+
+void TFormLove::edtLove3Click(QObject*) {
+    ShellExecuteA(this, "open", edtLove3->text(), nullptr, nullptr, SW_SHOW);
+}
+
+void ShowLove() {
+    const auto form = std::make_unique<TFormLove>();
+    form->ShowModal();
+}

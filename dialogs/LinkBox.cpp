@@ -1,0 +1,30 @@
+#include "dialogs/LinkBox.h"
+
+#include "platform/Application.h"
+
+#include <QMouseEvent>
+
+TLinkBox::TLinkBox(QWidget* parent) : TEdit(parent) {
+    setReadOnly(true);
+    setCursor(Qt::IBeamCursor); // a read-only line edit would show the arrow
+    QFont font = this->font();
+    font.setUnderline(true);
+    setFont(font);
+    setStyleSheet(QStringLiteral(
+        "TLinkBox { color: blue; background: palette(base); border: 1px solid palette(dark); }"));
+}
+
+void TLinkBox::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton)
+        FLeftPressed = true;
+    TEdit::mousePressEvent(event);
+}
+
+void TLinkBox::mouseReleaseEvent(QMouseEvent* event) {
+    TEdit::mouseReleaseEvent(event);
+    if (event->button() != Qt::LeftButton || !FLeftPressed)
+        return;
+    FLeftPressed = false;
+    if (rect().contains(event->position().toPoint()) && OnClick)
+        Dispatch([this] { OnClick(this); });
+}
