@@ -60,6 +60,8 @@ void TApplication::HandleException(const std::exception& error) {
 
 void TApplication::ShowException(const QString& message) {
     const QString text = ErrorBoxText(message);
+    if (BoxObserver)
+        BoxObserver(Title, text);
     if (ErrorBoxSeam) {
         ErrorBoxSeam(Title, text);
         return;
@@ -69,6 +71,8 @@ void TApplication::ShowException(const QString& message) {
 }
 
 void TApplication::ShowMessageBox(const QString& text) {
+    if (BoxObserver)
+        BoxObserver(Title, text);
     if (MessageBoxSeam) {
         MessageBoxSeam(Title, text);
         return;

@@ -44,6 +44,8 @@ public:
     // Seams: when set, they receive the boxes' captions and texts instead of a real box.
     BoxSeam MessageBoxSeam;
     BoxSeam ErrorBoxSeam;
+    // Told of every box before it is shown, seam or not (the end-to-end test logs them).
+    BoxSeam BoxObserver;
 
     void MainFormClosed();
 

@@ -1,5 +1,6 @@
 #include "camera/Camera.h"
 #include "platform/Application.h"
+#include "shell/BoxLog.h"
 #include "shell/UntConfig.h"
 
 #include <QApplication>
@@ -11,6 +12,7 @@ int main(int argc, char* argv[]) {
 
     Application->Initialize();
     Application->Title = QStringLiteral("澜页软件");
+    LogBoxesWhenAsked(*Application);
     Application->CreateForm(FormCamera);
     return Application->Run();
 }
