@@ -49,9 +49,9 @@ private slots:
     }
 
     void noVerbIsRefused() {
-        QCOMPARE(ShellExecuteA(nullptr, nullptr, u"https://lanye.example/"_s, nullptr, nullptr,
-                               SW_SHOW),
-                 SE_ERR_NOASSOC);
+        QCOMPARE(
+            ShellExecuteA(nullptr, nullptr, u"https://lanye.example/"_s, nullptr, nullptr, SW_SHOW),
+            SE_ERR_NOASSOC);
         QVERIFY(opened.isEmpty());
     }
 };
