@@ -92,9 +92,15 @@ void TFormPhotoOk::btnPhotoOkClick(QObject*) {
     const QRect inside = shp1->Outline().adjusted(1, 1, -1, -1);
     if (inside.isEmpty())
         return;
+    const QRect photoRect(QPoint(0, 0), inside.size());
+    // Taken before the photo control changes, as the frame may reach over it.
+    TBitmap shown;
+    shown.SetSize(inside.width(), inside.height());
+    shown.Canvas().CopyRect(photoRect, TControlCanvas(this), inside);
+
     img2->Picture()->Clear();
     img2->resize(inside.size());
-    img2->Canvas().CopyRect(QRect(QPoint(0, 0), inside.size()), TControlCanvas(this), inside);
+    img2->Canvas().CopyRect(photoRect, shown.Canvas(), photoRect);
     shp1->SetHeight(0);
     img2->Picture()->SaveToFile(SnapshotFileName());
 }

@@ -22,9 +22,7 @@ TImage::TImage(QWidget* parent) : QWidget(parent) {
     FPicture.OnChange = [this] { update(); };
 }
 
-TImage::~TImage() {
-    FPicture.OnChange = nullptr;
-}
+TImage::~TImage() = default;
 
 void TImage::SetStretch(bool stretch) {
     FStretch = stretch;

@@ -349,17 +349,24 @@ void TestPhotoDialog::doubleClickCountsAsPress() {
 void TestPhotoDialog::cutCopiesDialogPixelsInsideFrame_data() {
     QTest::addColumn<QPoint>("press"); // in the preview
     QTest::addColumn<QPoint>("move");  // in the dialog
-    QTest::newRow("100 x 80 on the preview") << QPoint(100, 60) << QPoint(219, 164);
-    QTest::newRow("dragged up and left") << QPoint(200, 150) << QPoint(119, 94);
-    QTest::newRow("beyond the preview") << QPoint(100, 180) << QPoint(260, 282);
-    QTest::newRow("larger than the photo panel") << QPoint(0, 0) << QPoint(330, 250);
-    QTest::newRow("3 x 3: one pixel") << QPoint(148, 110) << QPoint(170, 137);
+    QTest::addColumn<bool>("earlierCut");
+    QTest::newRow("100 x 80 on the preview") << QPoint(100, 60) << QPoint(219, 164) << false;
+    QTest::newRow("dragged up and left") << QPoint(200, 150) << QPoint(119, 94) << false;
+    QTest::newRow("beyond the preview") << QPoint(100, 180) << QPoint(260, 282) << false;
+    QTest::newRow("larger than the photo panel") << QPoint(0, 0) << QPoint(330, 250) << false;
+    QTest::newRow("over the photo shown") << QPoint(250, 20) << QPoint(420, 150) << true;
+    QTest::newRow("3 x 3: one pixel") << QPoint(148, 110) << QPoint(170, 137) << false;
 }
 
 void TestPhotoDialog::cutCopiesDialogPixelsInsideFrame() {
     QFETCH(QPoint, press);
     QFETCH(QPoint, move);
+    QFETCH(bool, earlierCut);
     QVERIFY(openOnQuarters());
+    if (earlierCut) {
+        dragFrame(*form, onPreview(*form, 100, 60), onPreview(*form, 200, 140));
+        QTest::mouseClick(form->btnPhotoOk, Qt::LeftButton);
+    }
     dragFrame(*form, onPreview(*form, press.x(), press.y()), move);
     const QRect inside = form->shp1->Outline().adjusted(1, 1, -1, -1);
     const QImage expected = dialogPixels(*form).copy(inside);
