@@ -55,6 +55,7 @@ private slots:
     void cutWithHiddenFrameDoesNothing_data();
     void cutWithHiddenFrameDoesNothing();
     void snapshotThatCannotBeWrittenKeepsPhoto();
+    void reopeningShowsLastCutStretched();
     void showPhotoOkRunsAndFreesDialog();
 };
 
@@ -459,6 +460,24 @@ void TestPhotoDialog::snapshotThatCannotBeWrittenKeepsPhoto() {
     QCOMPARE(photoOf(*form).size(), QSize(48, 38));
     QCOMPARE(form->shp1->Height(), 0);
     QVERIFY(QFileInfo(SnapshotFileName()).isDir());
+}
+
+void TestPhotoDialog::reopeningShowsLastCutStretched() {
+    QVERIFY(openOnQuarters());
+    // A frame around the middle of the preview: the photo holds all four quarters.
+    dragFrame(*form, onPreview(*form, 99, 61), onPreview(*form, 201, 163));
+    QTest::mouseClick(form->btnPhotoOk, Qt::LeftButton);
+    QCOMPARE(photoOf(*form).size(), QSize(100, 100));
+
+    form = std::make_unique<TFormPhotoOk>();
+    QVERIFY(showDialog(*form));
+    QVERIFY(!form->img2->Picture()->Graphic()); // nothing is kept from the last showing
+    const QImage pixels = dialogPixels(*form);
+    const QRect preview(19, 24, 298, 222);
+    QCOMPARE(pixels.pixelColor(preview.topLeft()), topLeftColour);
+    QCOMPARE(pixels.pixelColor(preview.topRight()), topRightColour);
+    QCOMPARE(pixels.pixelColor(preview.bottomLeft()), bottomLeftColour);
+    QCOMPARE(pixels.pixelColor(preview.bottomRight()), bottomRightColour);
 }
 
 void TestPhotoDialog::showPhotoOkRunsAndFreesDialog() {
