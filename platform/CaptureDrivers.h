@@ -12,6 +12,9 @@ struct TCaptureDriver {
     QString Name;
     // A new floating source element with one "src" pad, or nullptr when it cannot be made.
     std::function<GstElement*()> CreateSource;
+    // The formats the driver is known to offer (caps in string form), for a source that
+    // cannot tell them before it runs; empty: ask the source.
+    QByteArray OfferedCaps;
 };
 
 using TCaptureDriverList = std::vector<TCaptureDriver>;
@@ -27,15 +30,17 @@ extern std::function<TCaptureDriverList()> CaptureDriversSeam;
 // element or in caps, such as "videotestsrc is-live=true ! video/x-raw,width=640,height=480".
 TCaptureDriver DescribedCaptureDriver(const QString& description);
 
-// What the device monitor tells of a camera: its V4L2 device path (empty for other kinds)
-// and its display name.
+// What the device monitor tells of a camera: its V4L2 device path (empty for other kinds),
+// its display name, and whether the V4L2 provider itself found it (rather than a media
+// server such as PipeWire that also offers the device).
 struct TFoundCamera {
     QString Path;
     QString Name;
+    bool Direct = false;
 };
 
 // The order in which found cameras become drivers: V4L2 devices first by device path
-// (numbers in paths compared as numbers), then the others in the order found; a camera
-// whose device path was already listed (found through another provider) is left out.
-// Returns indexes into found.
+// (numbers in paths compared as numbers), then the others in the order found. A device
+// path is listed once, as found by the V4L2 provider where it was. Returns indexes into
+// found.
 std::vector<int> CaptureDriverOrder(const std::vector<TFoundCamera>& found);

@@ -77,8 +77,13 @@ bool TCapturePipeline::Build(const TCaptureDriver& driver, QSize window) {
         return false;
     GstCaps* offered = gst_pad_query_caps(sourcePad, nullptr);
     gst_object_unref(sourcePad);
+    if (gst_caps_is_any(offered) && !driver.OfferedCaps.isEmpty()) {
+        gst_caps_unref(offered);
+        offered = gst_caps_from_string(driver.OfferedCaps.constData());
+    }
     const TCaptureFormat format = ChooseCaptureFormat(offered, window);
-    gst_caps_unref(offered);
+    if (offered)
+        gst_caps_unref(offered);
     if (!format.IsValid())
         return false;
 

@@ -69,27 +69,27 @@ private slots:
 
     void driverOrder_data() {
         QTest::addColumn<QStringList>("paths");
-        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QList<bool>>("direct"); // found by the V4L2 provider itself
         QTest::addColumn<QList<int>>("order");
         QTest::newRow("V4L2 by path, numbers as numbers")
             << QStringList{"/dev/video10", "/dev/video2", "/dev/video0"}
-            << QStringList{"C", "B", "A"} << QList<int>{2, 1, 0};
+            << QList<bool>{true, true, true} << QList<int>{2, 1, 0};
         QTest::newRow("V4L2 before other kinds, which keep their order")
             << QStringList{"", "/dev/video1", "", "/dev/video0"}
-            << QStringList{"net cam", "USB", "virtual", "built-in"} << QList<int>{3, 1, 0, 2};
-        QTest::newRow("one camera through two providers, listed once")
-            << QStringList{"/dev/video0", "/dev/video0", "/dev/video2"}
-            << QStringList{"Webcam (V4L2)", "Webcam (PipeWire)", "Other"} << QList<int>{0, 2};
-        QTest::newRow("nothing found") << QStringList{} << QStringList{} << QList<int>{};
+            << QList<bool>{false, true, false, true} << QList<int>{3, 1, 0, 2};
+        QTest::newRow("one camera through two providers: the V4L2 provider's, once")
+            << QStringList{"/dev/video2", "/dev/video0", "/dev/video0"}
+            << QList<bool>{false, false, true} << QList<int>{2, 0};
+        QTest::newRow("nothing found") << QStringList{} << QList<bool>{} << QList<int>{};
     }
 
     void driverOrder() {
         QFETCH(QStringList, paths);
-        QFETCH(QStringList, names);
+        QFETCH(QList<bool>, direct);
         QFETCH(QList<int>, order);
         std::vector<TFoundCamera> found;
         for (int i = 0; i < paths.size(); ++i)
-            found.push_back({paths[i], names[i]});
+            found.push_back({paths[i], QStringLiteral("camera %1").arg(i), direct[i]});
         const std::vector<int> result = CaptureDriverOrder(found);
         QCOMPARE(QList<int>(result.begin(), result.end()), order);
     }

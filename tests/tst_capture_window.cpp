@@ -1,3 +1,5 @@
+#include <gst/gst.h>
+
 #include "platform/CaptureDrivers.h"
 #include "platform/CaptureWindow.h"
 #include "platform/Vfw.h"
@@ -46,6 +48,27 @@ bool Near(QColor shown, QColor expected) {
     auto same = [](int a, int b) { return b > 127 ? a > 127 : a < 64; };
     return same(shown.red(), expected.red()) && same(shown.green(), expected.green()) &&
            same(shown.blue(), expected.blue());
+}
+
+// A source that, like a media server's, tells no formats before it runs.
+TCaptureDriver SilentDriver(const QString& description, const QByteArray& offeredCaps) {
+    TCaptureDriver driver = DescribedCaptureDriver(description);
+    driver.OfferedCaps = offeredCaps;
+    driver.CreateSource = [make = driver.CreateSource] {
+        GstElement* source = make();
+        GstPad* pad = gst_element_get_static_pad(source, "src");
+        gst_pad_set_query_function(pad, [](GstPad* pad, GstObject* parent, GstQuery* query) {
+            if (GST_QUERY_TYPE(query) != GST_QUERY_CAPS)
+                return gst_pad_query_default(pad, parent, query);
+            GstCaps* any = gst_caps_new_any();
+            gst_query_set_caps_result(query, any);
+            gst_caps_unref(any);
+            return gboolean(TRUE);
+        });
+        gst_object_unref(pad);
+        return source;
+    };
+    return driver;
 }
 
 TCaptureWindow* Window(HWND handle) {
@@ -296,6 +319,31 @@ private slots:
         QVERIFY(light > 20);
         QCOMPARE(shown.pixelColor(5, 5), QColor(Qt::black));
         QCOMPARE(shown.pixelColor(shown.width() - 5, shown.height() - 5), QColor(Qt::black));
+    }
+
+    void sourceThatTellsNoFormatsUsesTheDriversOwn_data() {
+        QTest::addColumn<QByteArray>("offeredCaps");
+        QTest::addColumn<bool>("connects");
+        QTest::newRow("driver tells its formats")
+            << QByteArray("video/x-raw,format=I420,width=320,height=240; "
+                          "video/x-raw,format=I420,width=160,height=120")
+            << true;
+        QTest::newRow("nobody tells") << QByteArray() << false;
+    }
+
+    void sourceThatTellsNoFormatsUsesTheDriversOwn() {
+        QFETCH(QByteArray, offeredCaps);
+        QFETCH(bool, connects);
+        CaptureDriversSeam = [offeredCaps] {
+            return TCaptureDriverList{SilentDriver(
+                QStringLiteral("videotestsrc is-live=true ! video/x-raw,framerate=30/1"),
+                offeredCaps)};
+        };
+        const HWND window = CreateConnected();
+        QCOMPARE(Window(window)->Connected(), connects);
+        QCOMPARE(Snapshot(window), LRESULT(connects));
+        if (connects)
+            QCOMPARE(QImage(SnapshotPath()).size(), QSize(320, 240));
     }
 
     void staysUsableAfterTheCameraFails() {
