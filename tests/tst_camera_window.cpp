@@ -5,6 +5,7 @@
 #include "platform/Colors.h"
 #include "platform/TButton.h"
 #include "platform/TPanel.h"
+#include "shell/UntConfig.h"
 #include "support/TestSupport.h"
 
 #include <QtTest>
@@ -226,12 +227,47 @@ private slots:
     void snapshotWritesTheFrameThenOpensTheCutDialog() {
         TFormCamera* form = ShowForm();
         DialogCanceller canceller;
+        QByteArray seenByTheDialog;
+        const auto seen = connect(qApp, &QApplication::focusChanged, this, [&] {
+            if (QApplication::activeModalWidget() && seenByTheDialog.isEmpty())
+                seenByTheDialog = FileContent(SnapshotFileName()).left(2);
+        });
         QTest::mouseClick(form->btnPhoto, Qt::LeftButton);
+        disconnect(seen);
         const QString file = SnapshotFileName();
         QVERIFY(file.startsWith(FCache->path()));
         QCOMPARE(FileContent(file).left(2), QByteArray("BM"));
         QCOMPARE(QImage(file).size(), QSize(640, 480));
+        QCOMPARE(canceller.Opened, QStringList{"TFormPhotoOk"});
+        QCOMPARE(seenByTheDialog, QByteArray("BM"));
         QVERIFY(FApplication.messages.isEmpty());
+    }
+
+    void buttonsOpenTheirDialogs_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("dialog");
+        QTest::newRow("设置") << "btnSet"
+                              << "TFormConfig";
+        QTest::newRow("关于") << "btnAbout"
+                              << "TFormAbout";
+        QTest::newRow("捐赠") << "btnLove"
+                              << "TFormLove";
+    }
+
+    void buttonsOpenTheirDialogs() {
+        QFETCH(QString, button);
+        QFETCH(QString, dialog);
+        TFormCamera* form = ShowForm();
+        TemporaryProgramFolder programFolder;
+        TConfig config;
+        config.Load();
+        AppConfig = &config;
+        DialogCanceller canceller;
+        QTest::mouseClick(form->findChild<TButton*>(button), Qt::LeftButton);
+        AppConfig = nullptr;
+        QCOMPARE(canceller.Opened, QStringList{dialog});
+        QVERIFY(form->isVisible());
+        QVERIFY(CaptureWindows().last()->Connected());
     }
 
     void failedCreationGivesTheMessageOnEachSnapshot() {
