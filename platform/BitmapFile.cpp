@@ -89,8 +89,12 @@ QImage ReadBitmapFile(const QString& fileName) {
         throw EInvalidGraphic(InvalidBitmap());
     QImageReader::setAllocationLimit(AllocationLimitMB);
     QImageReader reader(&file, BitmapFormat);
-    const QImage image = reader.read();
-    if (image.isNull())
+    // The decoder fills its image in place when it has the size and format of the file's
+    // picture; run-length data that ends early then leaves colour 0, not whatever the
+    // memory held before.
+    QImage image(reader.size(), reader.imageFormat());
+    image.fill(0);
+    if (!reader.read(&image) || image.isNull())
         throw EInvalidGraphic(InvalidBitmap());
     return image;
 }
