@@ -1,5 +1,11 @@
 // Fuzzes the ini file: arbitrary file bytes, then reads and writes of arbitrary names and
-// values. A value written under a name the format can hold must read back unchanged.
+// values. A value written under a name the format can hold must read back unchanged, and
+// must not change what any other name reads.
+//
+// Input: the file's bytes, then the names and values of the steps, each a string ended by
+// a backslash and another character ("\\\\" is one backslash); flags are taken from the
+// end: the last byte says whether the file exists, the bytes before it whether each step
+// writes (odd) or reads (even). See corpus/inifile for examples.
 #include "platform/Exception.h"
 #include "platform/IniFile.h"
 
@@ -7,6 +13,7 @@
 #include <QTemporaryDir>
 #include <cstdlib>
 #include <fuzzer/FuzzedDataProvider.h>
+#include <vector>
 
 namespace {
 
@@ -31,6 +38,25 @@ bool representable(const QString& section, const QString& key, const QString& va
            !section.contains(u']') && !key.contains(u'=') && !key.startsWith(u'[');
 }
 
+bool sameName(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+struct Entry {
+    QString section;
+    QString key;
+    QString value;
+
+    bool sameNames(const Entry& other) const {
+        return sameName(section, other.section) && sameName(key, other.key);
+    }
+};
+
+void check(bool condition) {
+    if (!condition)
+        std::abort();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -39,30 +65,40 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider input(data, size);
 
     QFile::remove(path);
+    const std::string content = input.ConsumeRandomLengthString(4096);
     if (input.ConsumeBool()) {
         QFile file(path);
-        if (!file.open(QIODevice::WriteOnly))
-            std::abort();
-        file.write(QByteArray::fromStdString(input.ConsumeRandomLengthString(4096)));
+        check(file.open(QIODevice::WriteOnly));
+        check(file.write(content.data(), qint64(content.size())) == qint64(content.size()));
     }
     TIniFile ini(path);
     const QString absent = QStringLiteral("\x01absent");
+    // What each name read or was last given; a write must leave every other name as it was.
+    std::vector<Entry> known;
+    auto remember = [&known](const Entry& entry) {
+        for (Entry& old : known)
+            if (old.sameNames(entry)) {
+                old.value = entry.value;
+                return;
+            }
+        known.push_back(entry);
+    };
     for (int step = 0; step < 8 && input.remaining_bytes() > 0; ++step) {
         const bool write = input.ConsumeBool();
-        const QString section = consumeText(input);
-        const QString key = consumeText(input);
-        const QString value = consumeText(input);
-        if (!write || !representable(section, key, value)) {
-            ini.ReadString(section, key, absent);
+        Entry entry{consumeText(input), consumeText(input), consumeText(input)};
+        if (!write || !representable(entry.section, entry.key, entry.value)) {
+            entry.value = ini.ReadString(entry.section, entry.key, absent);
+            remember(entry);
             continue;
         }
         try {
-            ini.WriteString(section, key, value);
+            ini.WriteString(entry.section, entry.key, entry.value);
         } catch (const EIniFileException&) {
             std::abort(); // the folder is writable: a write must succeed
         }
-        if (ini.ReadString(section, key, absent) != value)
-            std::abort();
+        remember(entry);
+        for (const Entry& old : known)
+            check(ini.ReadString(old.section, old.key, absent) == old.value);
     }
     return 0;
 }

@@ -1,0 +1,58 @@
+// Fuzzes the bitmap loader: arbitrary bytes as a .bmp file, loaded into a picture as the
+// cut-photo dialog loads the snapshot. Loading either succeeds or raises the picture error;
+// a loaded bitmap saved again must load back with the same pixels.
+#include "platform/Exception.h"
+#include "platform/TBitmap.h"
+#include "platform/TPicture.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdlib>
+
+namespace {
+
+void check(bool condition) {
+    if (!condition)
+        std::abort();
+}
+
+// The colours as they show, whatever the pixel format or palette.
+QImage shown(const QImage& image) {
+    return image.convertToFormat(QImage::Format_RGB32);
+}
+
+// Saving large pictures only makes the run slow; the writer is the same for all sizes.
+constexpr qint64 MaxSavedPixels = 1 << 20;
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static QTemporaryDir dir;
+    const QString input = dir.filePath(QStringLiteral("input.bmp"));
+    const QString saved = dir.filePath(QStringLiteral("saved.bmp"));
+    {
+        QFile file(input);
+        check(file.open(QIODevice::WriteOnly));
+        check(file.write(reinterpret_cast<const char*>(data), qint64(size)) == qint64(size));
+    }
+
+    TPicture picture;
+    try {
+        picture.LoadFromFile(input);
+    } catch (const EInvalidGraphic&) {
+        check(picture.Graphic() == nullptr); // a failed load leaves the picture as it was
+        return 0;
+    }
+    TBitmap* bitmap = picture.Graphic();
+    check(bitmap != nullptr);
+    check(bitmap->Empty() == (size == 0));
+    if (bitmap->Empty() || qint64(bitmap->Width()) * bitmap->Height() > MaxSavedPixels)
+        return 0;
+
+    bitmap->SaveToFile(saved);
+    TPicture again;
+    again.LoadFromFile(saved);
+    check(again.Graphic() != nullptr);
+    check(shown(again.Graphic()->Image()) == shown(bitmap->Image()));
+    return 0;
+}
