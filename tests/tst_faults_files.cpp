@@ -1,0 +1,294 @@
+// A disk that is full, fills up during the write, or turns read-only while config.ini, a
+// photo or the snapshot (by a cut) is written: the error box gives the error, the file that
+// was there stays whole, nothing is left behind, and the dialog goes on working.
+// The disk is a small tmpfs mounted by the test, so it runs only as root.
+#define QTEST_QPA_MOUSE_HANDLING // mouse events go through the window, as real ones do
+#include "tst_photo_support.h"
+
+#include "platform/TButton.h"
+#include "platform/TEdit.h"
+#include "settings/CardEdtBut.h"
+#include "settings/Config.h"
+#include "shell/UntConfig.h"
+#include "support/TestSupport.h"
+
+#include <QDirIterator>
+#include <cerrno>
+#include <fcntl.h>
+#include <memory>
+#include <sys/mount.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A 256 KiB tmpfs mounted on a temporary folder while the object exists.
+class SmallVolume {
+public:
+    SmallVolume() {
+        FMounted = geteuid() == 0 && FDir.isValid() &&
+                   mount("tmpfs", FDir.path().toLocal8Bit().constData(), "tmpfs",
+                         MS_NOSUID | MS_NODEV, Options) == 0;
+    }
+    ~SmallVolume() {
+        if (FMounted)
+            umount2(FDir.path().toLocal8Bit().constData(), MNT_DETACH);
+    }
+    SmallVolume(const SmallVolume&) = delete;
+    SmallVolume& operator=(const SmallVolume&) = delete;
+
+    bool mounted() const { return FMounted; }
+    QString path() const { return FDir.path(); }
+
+    // Fills the volume with a file of its own, then frees freeBytes (whole pages) of it.
+    bool fill(qint64 freeBytes) {
+        const QByteArray filler = (path() + u"/filler"_s).toLocal8Bit();
+        const int fd = open(filler.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0)
+            return false;
+        const QByteArray chunk(16384, 'f');
+        off_t size = 0;
+        for (;;) {
+            const ssize_t written = write(fd, chunk.constData(), size_t(chunk.size()));
+            if (written <= 0)
+                break;
+            size += written;
+        }
+        const bool full = errno == ENOSPC;
+        const bool freed = ftruncate(fd, size - off_t(freeBytes)) == 0;
+        close(fd);
+        return full && freed && available() == freeBytes;
+    }
+
+    bool makeReadOnly() {
+        return mount(nullptr, FDir.path().toLocal8Bit().constData(), nullptr,
+                     MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, Options) == 0;
+    }
+
+    // Every file on the volume, by its path below the mount point.
+    QStringList files() const {
+        QStringList names;
+        QDirIterator it(path(), QDir::Files | QDir::Hidden | QDir::System,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            names << it.next().mid(path().size());
+        names.sort();
+        return names;
+    }
+
+private:
+    static constexpr const char* Options = "size=256k,mode=0755";
+
+    qint64 available() const {
+        struct statvfs info {};
+        return statvfs(FDir.path().toLocal8Bit().constData(), &info) == 0
+                   ? qint64(info.f_bavail) * qint64(info.f_frsize)
+                   : -1;
+    }
+
+    QTemporaryDir FDir;
+    bool FMounted = false;
+};
+
+enum Fault { DiskFull, DiskFillsUp, ReadOnly };
+
+// Bytes that a file larger than the room left by DiskFillsUp starts with.
+QByteArray oldContent(const QByteArray& head) {
+    QByteArray bytes = head;
+    while (bytes.size() < 40000)
+        bytes += "old line " + QByteArray::number(bytes.size()) + '\n';
+    return bytes;
+}
+
+const QString saved = u"保存照片成功！"_s;
+
+} // namespace
+
+class TestFaultsFiles : public QObject {
+    Q_OBJECT
+    TestApplication app;
+    std::unique_ptr<SmallVolume> volume;
+    std::unique_ptr<TConfig> config;
+    std::unique_ptr<QTemporaryDir> roomy; // a folder with room, on the ordinary disk
+    QByteArray FOldCache;
+
+    bool breakVolume(int fault) {
+        switch (fault) {
+        case DiskFull:
+            return volume->fill(0);
+        case DiskFillsUp:
+            return volume->fill(8192); // less than any of the files written here
+        default:
+            return volume->makeReadOnly();
+        }
+    }
+
+    static QString writeError(int fault, const QString& file) {
+        return fault == ReadOnly ? u"Cannot create file \""_s + file + u"\". Existing file "_s +
+                                       file + u" is not writable."_s
+                                 : u"Stream write error."_s;
+    }
+
+    void useCacheFolder(const QString& folder) { qputenv("XDG_CACHE_HOME", folder.toLocal8Bit()); }
+
+    // Frames part of the preview and cuts it: a 98 x 78 photo.
+    static void cut(TFormPhotoOk& form) {
+        dragFrame(form, onPreview(form, 100, 60), onPreview(form, 200, 140));
+        QTest::mouseClick(form.btnPhotoOk, Qt::LeftButton);
+    }
+
+    static void saveAs(TFormPhotoOk& form, const QString& name) {
+        form.edtName->clear();
+        QTest::keyClicks(form.edtName, name);
+        QTest::mouseClick(form.btn1, Qt::LeftButton);
+    }
+
+private slots:
+    void init();
+    void cleanup();
+    void configIni_data();
+    void configIni();
+    void photo_data();
+    void photo();
+    void cutSnapshot_data();
+    void cutSnapshot();
+
+private:
+    static void addFaults();
+};
+
+void TestFaultsFiles::init() {
+    volume = std::make_unique<SmallVolume>();
+    if (!volume->mounted())
+        QSKIP("Mounting a small file system needs root");
+    FOldCache = qgetenv("XDG_CACHE_HOME");
+    roomy = std::make_unique<QTemporaryDir>();
+    AppPath = roomy->path() + u'/';
+    config = std::make_unique<TConfig>();
+    AppConfig = config.get();
+    app.clearBoxes();
+}
+
+void TestFaultsFiles::cleanup() {
+    qputenv("XDG_CACHE_HOME", FOldCache);
+    AppConfig = nullptr;
+    config.reset();
+    AppPath.clear();
+    roomy.reset();
+    volume.reset();
+}
+
+void TestFaultsFiles::addFaults() {
+    QTest::addColumn<int>("fault");
+    QTest::newRow("disk full") << int(DiskFull);
+    QTest::newRow("disk fills up during the write") << int(DiskFillsUp);
+    QTest::newRow("folder turned read-only") << int(ReadOnly);
+}
+
+void TestFaultsFiles::configIni_data() {
+    addFaults();
+}
+
+// The settings dialog's OK saves config.ini in the program folder.
+void TestFaultsFiles::configIni() {
+    QFETCH(int, fault);
+    AppPath = volume->path() + u'/';
+    config = std::make_unique<TConfig>();
+    AppConfig = config.get();
+    const QString ini = AppPath + u"config.ini"_s;
+    const QByteArray old = oldContent("[Config]\nPhotoPath=/old\nPhotoType=JPG\n[Notes]\n");
+    writeBytes(ini, old);
+    AppConfig->Load();
+    QVERIFY(breakVolume(fault));
+    const QStringList files = volume->files();
+
+    TFormConfig form;
+    const int result = showModalAndDrive(form, [&] {
+        form.EdtPath->setText(u"/new"_s);
+        QTest::mouseClick(form.btnOK, Qt::LeftButton);
+        QCOMPARE(app.errors, QStringList{u"Unable to write to "_s + ini + u'.'});
+        QVERIFY(app.messages.isEmpty());
+        QVERIFY(form.isVisible());
+        QCOMPARE(AppConfig->PhotoPath, u"/new"_s);
+        QTest::mouseClick(form.btnCancel, Qt::LeftButton);
+    });
+    QCOMPARE(result, int(mrCancel));
+    QCOMPARE(fileBytes(ini), old);
+    QCOMPARE(volume->files(), files);
+}
+
+void TestFaultsFiles::photo_data() {
+    addFaults();
+}
+
+// "确定保存" writes the cut photo into the photo folder, over a photo of the same name.
+void TestFaultsFiles::photo() {
+    QFETCH(int, fault);
+    useCacheFolder(roomy->path());
+    writeSnapshot(quarters(160, 120));
+    AppConfig->PhotoPath = volume->path();
+    const QString photo = volume->path() + u"/photo.JPG"_s;
+    const QByteArray old = oldContent("BM an earlier photo\n");
+    writeBytes(photo, old);
+    QVERIFY(breakVolume(fault));
+    const QStringList files = volume->files();
+
+    TFormPhotoOk form;
+    const int result = showModalAndDrive(form, [&] {
+        cut(form);
+        saveAs(form, u"photo"_s);
+        QCOMPARE(app.errors, QStringList{writeError(fault, photo)});
+        QVERIFY(app.messages.isEmpty());
+        QCOMPARE(form.edtName->text(), u"photo"_s);
+        // The dialog goes on working: the same photo saves where there is room.
+        AppConfig->PhotoPath = roomy->path();
+        QTest::mouseClick(form.btn1, Qt::LeftButton);
+        QCOMPARE(app.messages, QStringList{saved});
+        QCOMPARE(rgb(QImage(roomy->path() + u"/photo.JPG"_s, "BMP")), rgb(photoOf(form)));
+        QTest::mouseClick(form.B4, Qt::LeftButton);
+    });
+    QCOMPARE(result, int(mrCancel));
+    QCOMPARE(app.errors.size(), 1);
+    QCOMPARE(fileBytes(photo), old);
+    QCOMPARE(volume->files(), files);
+}
+
+void TestFaultsFiles::cutSnapshot_data() {
+    addFaults();
+}
+
+// "剪切照片(&B)" writes the cut photo over the snapshot file.
+void TestFaultsFiles::cutSnapshot() {
+    QFETCH(int, fault);
+    useCacheFolder(volume->path());
+    writeSnapshot(quarters(160, 120));
+    const QString snapshot = SnapshotFileName();
+    QVERIFY(snapshot.startsWith(volume->path()));
+    const QByteArray old = fileBytes(snapshot);
+    AppConfig->PhotoPath = roomy->path();
+    QVERIFY(breakVolume(fault));
+    const QStringList files = volume->files();
+
+    TFormPhotoOk form;
+    const int result = showModalAndDrive(form, [&] {
+        QVERIFY(app.errors.isEmpty()); // the snapshot still reads
+        cut(form);
+        QCOMPARE(app.errors, QStringList{writeError(fault, snapshot)});
+        // The cut photo is shown all the same, the frame is hidden, and the photo saves.
+        QCOMPARE(photoOf(form).size(), QSize(98, 78));
+        QCOMPARE(form.shp1->Height(), 0);
+        saveAs(form, u"cut"_s);
+        QCOMPARE(app.messages, QStringList{saved});
+        QCOMPARE(rgb(QImage(roomy->path() + u"/cut.JPG"_s, "BMP")), rgb(photoOf(form)));
+        QTest::mouseClick(form.B4, Qt::LeftButton);
+    });
+    QCOMPARE(result, int(mrCancel));
+    QCOMPARE(app.errors.size(), 1);
+    QCOMPARE(fileBytes(snapshot), old);
+    QCOMPARE(volume->files(), files);
+}
+
+QTEST_MAIN(TestFaultsFiles)
+#include "tst_faults_files.moc"
