@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Builds the program and its tests with AddressSanitizer and UndefinedBehaviorSanitizer into
+# build-asan/ and runs the whole test suite once. Any finding (memory error, leak, undefined
+# behaviour) ends the test that made it with a failure, and so this script.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/deps.sh
+build_dir="${SANITIZE_BUILD_DIR:-build-asan}"
+if [ ! -f "$build_dir/build.ninja" ]; then
+    cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLANYE_SANITIZE=ON
+fi
+cmake --build "$build_dir"
+
+export ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+cd "$build_dir"
+ctest --output-on-failure --timeout 600
