@@ -1,0 +1,28 @@
+#pragma once
+
+struct TBenchSource;
+
+// The measured processes. The benchmark starts itself again as
+//   lanye-bench <mode> <source key> <amount>
+// once per run; the child reports its figures on standard output (bench/Measure.h) and
+// exits with 0 when it ran as it should. The amount is seconds of preview or a number of
+// rounds, as the mode says.
+using TChildMain = int (*)(int& argc, char** argv, const TBenchSource& source, double amount);
+
+struct TChildMode {
+    const char* Name;
+    TChildMain Main;
+};
+
+// Reports "cpu" (CPU seconds over the preview time), "rss" (peak KiB) and "fps".
+int PreviewProgram(int& argc, char** argv, const TBenchSource& source, double seconds);
+int PreviewFloor(int& argc, char** argv, const TBenchSource& source, double seconds);
+// Reports "startup": seconds from the start of the process to the first painted frame.
+int StartupProgram(int& argc, char** argv, const TBenchSource& source, double unused);
+int StartupFloor(int& argc, char** argv, const TBenchSource& source, double unused);
+// Reports "snapshot" and "cut" once a round, in seconds.
+int SnapshotProgram(int& argc, char** argv, const TBenchSource& source, double rounds);
+int SnapshotFloor(int& argc, char** argv, const TBenchSource& source, double rounds);
+
+// The modes above by name; nullptr for another name.
+const TChildMode* FindChildMode(const char* name);

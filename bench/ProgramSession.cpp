@@ -1,0 +1,59 @@
+#include "bench/ProgramSession.h"
+
+#include "bench/Sources.h"
+#include "camera/Camera.h"
+#include "platform/CaptureDrivers.h"
+#include "platform/CaptureWindow.h"
+#include "shell/UntConfig.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QTimer>
+
+TProgramSession::TProgramSession(const TBenchSource& source) {
+    AppPath = FFolder.path() + QLatin1Char('/');
+    FConfig = std::make_unique<TConfig>();
+    FConfig->Load();
+    FConfig->PhotoPath = FFolder.path();
+    AppConfig = FConfig.get();
+
+    const QString description = source.Description();
+    CaptureDriversSeam = [description] {
+        return TCaptureDriverList{DescribedCaptureDriver(description)};
+    };
+    FApplication.Initialize();
+    FApplication.Title = QStringLiteral("澜页软件");
+    FApplication.MessageBoxSeam = [this](const QString&, const QString& text) { Messages << text; };
+    FApplication.ErrorBoxSeam = [this](const QString&, const QString& text) { Errors << text; };
+    qApp->installEventFilter(this);
+}
+
+TProgramSession::~TProgramSession() {
+    qApp->removeEventFilter(this);
+    CaptureDriversSeam = nullptr;
+    AppConfig = nullptr;
+    AppPath.clear();
+}
+
+void TProgramSession::Run() {
+    FApplication.CreateForm(FormCamera);
+    FApplication.Run();
+    FormCamera = nullptr;
+}
+
+void TProgramSession::Close() {
+    if (FormCamera)
+        FormCamera->close();
+}
+
+bool TProgramSession::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::Paint)
+        return false;
+    const auto* window = qobject_cast<TCaptureWindow*>(watched);
+    if (!window || window->FramesShown() == 0)
+        return false;
+    // Reported once this paint, and the flush of the window that follows it, are done.
+    if (++FFramesPainted == 1 && OnFirstFramePainted)
+        QTimer::singleShot(0, this, [this] { OnFirstFramePainted(); });
+    return false;
+}
