@@ -107,7 +107,9 @@ bool TCapturePipeline::Build(const TCaptureDriver& driver, QSize window) {
 
     GstCaps* sinkCaps =
         gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, screenFormat, nullptr);
-    g_object_set(sink, "caps", sinkCaps, "max-buffers", 1, "drop", TRUE, nullptr);
+    // A preview shows each frame as it arrives: the camera sets the pace, and waiting for
+    // the clock would only hold every frame back by the pipeline's latency.
+    g_object_set(sink, "caps", sinkCaps, "max-buffers", 1, "drop", TRUE, "sync", FALSE, nullptr);
     gst_caps_unref(sinkCaps);
     GstAppSinkCallbacks callbacks{};
     callbacks.new_sample = OnNewSample;
