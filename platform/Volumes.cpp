@@ -75,6 +75,13 @@ QList<TVolume> MountedVolumes() {
         volumes.append(
             {storage.rootPath(), storage.name(), QString::fromLocal8Bit(storage.device()), kind});
     }
+    // Every folder lies on the root volume, even where it is not listed as mounted (a
+    // chroot, or a root file system of a pseudo type).
+    const bool hasRoot = std::any_of(volumes.begin(), volumes.end(), [](const TVolume& v) {
+        return v.RootPath == QLatin1String("/");
+    });
+    if (!hasRoot)
+        volumes.append({QStringLiteral("/"), QString(), QString(), TDriveType::dtFixed});
     std::sort(volumes.begin(), volumes.end(),
               [](const TVolume& a, const TVolume& b) { return a.RootPath < b.RootPath; });
     return volumes;

@@ -62,6 +62,7 @@ class TestEndToEnd : public QObject {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(u"DISPLAY"_s, display->name());
         env.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
+        env.insert(u"LC_ALL"_s, u"C.UTF-8"_s); // xdotool matches Chinese window names
         env.insert(u"HOME"_s, root.filePath(u"home"_s));
         env.insert(u"XDG_CACHE_HOME"_s, root.filePath(u"home/.cache"_s));
         env.insert(u"XDG_CONFIG_HOME"_s, root.filePath(u"home/.config"_s));
