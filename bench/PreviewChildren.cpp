@@ -3,6 +3,7 @@
 #include "bench/Children.h"
 #include "bench/Measure.h"
 #include "bench/ProgramSession.h"
+#include "platform/MemoryReuse.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -10,6 +11,7 @@
 #include <thread>
 
 int PreviewProgram(int& argc, char** argv, const TBenchSource& source, double seconds) {
+    ReuseFreedMemory(); // as main() does
     QApplication toolkit(argc, argv);
     TProgramSession session(source);
     session.OnFirstFramePainted = [&session, seconds] {

@@ -9,6 +9,7 @@
 #include "camera/Camera.h"
 #include "camera/SnapshotFile.h"
 #include "photo/Photo.h"
+#include "platform/MemoryReuse.h"
 #include "platform/TBitmap.h"
 #include "platform/TButton.h"
 #include "platform/TEdit.h"
@@ -100,6 +101,7 @@ bool CutAndSave(TFormPhotoOk& dialog, const TProgramSession& session) {
 } // namespace
 
 int SnapshotProgram(int& argc, char** argv, const TBenchSource& source, double rounds) {
+    ReuseFreedMemory(); // as main() does
     QApplication toolkit(argc, argv);
     TProgramSession session(source);
     TCutDialogWatch watch;

@@ -4,6 +4,7 @@
 #include "bench/Children.h"
 #include "bench/Measure.h"
 #include "bench/ProgramSession.h"
+#include "platform/MemoryReuse.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -42,6 +43,7 @@ private:
 } // namespace
 
 int StartupProgram(int& argc, char** argv, const TBenchSource& source, double) {
+    ReuseFreedMemory(); // as main() does
     QApplication toolkit(argc, argv);
     TProgramSession session(source);
     session.OnFirstFramePainted = [&session] {

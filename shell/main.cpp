@@ -1,11 +1,13 @@
 #include "camera/Camera.h"
 #include "platform/Application.h"
+#include "platform/MemoryReuse.h"
 #include "shell/BoxLog.h"
 #include "shell/UntConfig.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
+    ReuseFreedMemory();
     QApplication toolkit(argc, argv);
     TApplication application;
     const UntConfigUnit untConfig;
