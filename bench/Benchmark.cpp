@@ -63,13 +63,13 @@ TBenchmark::TBenchmark(const TBenchPlan& plan)
 }
 
 int TBenchmark::AddFigure(const QString& name, const QString& unit, double scale, double target,
-                          bool inTable) {
+                          const QString& note) {
     TFigure figure;
     figure.Name = name;
     figure.Unit = unit;
     figure.Scale = scale;
     figure.Target = target;
-    figure.InTable = inTable;
+    figure.Note = note;
     FFigures.append(figure);
     return int(FFigures.size()) - 1;
 }
@@ -97,14 +97,21 @@ bool TBenchmark::Run() {
                                     QStringLiteral("MiB"), 1 / 1024.0, 1.3);
     const int memoryJpeg = AddFigure(memory.arg(QStringLiteral("1280 x 720 MJPEG")),
                                      QStringLiteral("MiB"), 1 / 1024.0, 1.3);
-    const int framesRaw = AddFigure(QStringLiteral("640 x 480 raw"), QString(), 1, 0, false);
-    const int framesJpeg = AddFigure(QStringLiteral("1280 x 720 MJPEG"), QString(), 1, 0, false);
+    const QString frames = QStringLiteral("Frames a second during the preview, painted by the "
+                                          "program / passed by the floor");
+    const int framesRaw = AddFigure(QStringLiteral("640 x 480 raw"), QString(), 1, 0, frames);
+    const int framesJpeg = AddFigure(QStringLiteral("1280 x 720 MJPEG"), QString(), 1, 0, frames);
+    const int startupMemory = AddFigure(
+        QStringLiteral("640 x 480 raw"), QStringLiteral("MiB"), 1 / 1024.0, 0,
+        QStringLiteral("Peak resident memory at the first painted frame, the program / a bare Qt "
+                       "window showing the bare pipeline's frame"));
 
     const QString raw640 = QStringLiteral("raw640");
     if (FPlan.WarmUp && !(RunChild(QStringLiteral("startup-program"), raw640, 0, {}, true) &&
                           RunChild(QStringLiteral("startup-floor"), raw640, 0, {}, false)))
         return false;
-    return Compare(QStringLiteral("startup"), raw640, 0, FPlan.Runs * 2, {{"startup", startup}}) &&
+    return Compare(QStringLiteral("startup"), raw640, 0, FPlan.Runs * 2,
+                   {{"startup", startup}, {"rss", startupMemory}}) &&
            Compare(QStringLiteral("preview"), raw640, FPlan.PreviewSeconds, FPlan.Runs,
                    {{"cpu", previewRaw}, {"rss", memoryRaw}, {"fps", framesRaw}}) &&
            Compare(QStringLiteral("preview"), QStringLiteral("mjpeg720"), FPlan.PreviewSeconds,
@@ -196,14 +203,17 @@ QString TBenchmark::Table() const {
     QStringList lines = MachineLines();
     lines << QString() << QStringLiteral("| figure | the program | its floor | ratio | target |")
           << QStringLiteral("|---|---:|---:|---:|---|");
-    QStringList frames;
+    QStringList noteNames;
+    QMap<QString, QStringList> notes;
     for (const TFigure& figure : FFigures) {
         const double program = Median(figure.Program);
         const double floor = Median(figure.Floor);
-        if (!figure.InTable) {
-            frames << QStringLiteral("%1: %2 / %3")
-                          .arg(figure.Name, Amount(program, figure.Unit),
-                               Amount(floor, figure.Unit));
+        if (!figure.Note.isEmpty()) {
+            if (!noteNames.contains(figure.Note))
+                noteNames << figure.Note;
+            notes[figure.Note] << QStringLiteral("%1: %2 / %3")
+                                      .arg(figure.Name, Amount(program, figure.Unit),
+                                           Amount(floor, figure.Unit));
             continue;
         }
         const double ratio = floor > 0 ? program / floor : 0;
@@ -217,9 +227,9 @@ QString TBenchmark::Table() const {
                      .arg(figure.Name, Amount(program, figure.Unit), Amount(floor, figure.Unit),
                           QString::number(ratio, 'f', 2), target);
     }
-    lines << QString()
-          << QStringLiteral("Frames a second during the preview, painted by the program / passed "
-                            "by the floor: ") +
-                 frames.join(QStringLiteral("; ")) + QLatin1Char('.');
+    lines << QString();
+    for (const QString& name : noteNames)
+        lines << name + QStringLiteral(": ") + notes[name].join(QStringLiteral("; ")) +
+                     QLatin1Char('.');
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }

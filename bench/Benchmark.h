@@ -23,7 +23,9 @@ struct TFigure {
     QString Unit;      // "s", "ms", "MiB" or "" (frames a second)
     double Scale = 1;  // from the reported value to the unit
     double Target = 0; // the largest ratio aimed at; 0 for none
-    bool InTable = true;
+    // Empty for a row of the table; otherwise the lead-in of the note line below the table
+    // that the figure goes to.
+    QString Note;
     QList<double> Program;
     QList<double> Floor;
 };
@@ -44,7 +46,7 @@ private:
     using TFigureMap = QMap<QByteArray, int>;
 
     int AddFigure(const QString& name, const QString& unit, double scale, double target,
-                  bool inTable = true);
+                  const QString& note = {});
     bool Compare(const QString& kind, const QString& sourceKey, double amount, int runs,
                  const TFigureMap& figures);
     bool RunChild(const QString& mode, const QString& sourceKey, double amount,

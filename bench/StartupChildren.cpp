@@ -48,6 +48,7 @@ int StartupProgram(int& argc, char** argv, const TBenchSource& source, double) {
     TProgramSession session(source);
     session.OnFirstFramePainted = [&session] {
         Report("startup", SecondsSinceSpawn());
+        Report("rss", double(PeakResidentKiB()));
         session.Close();
     };
     session.Run();
@@ -60,8 +61,10 @@ int StartupFloor(int& argc, char** argv, const TBenchSource& source, double) {
     window.resize(windowSize);
     bool reported = false;
     window.OnFramePainted = [&reported] {
-        if (!reported)
+        if (!reported) {
             Report("startup", SecondsSinceSpawn());
+            Report("rss", double(PeakResidentKiB()));
+        }
         reported = true;
         QApplication::quit();
     };
