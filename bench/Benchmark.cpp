@@ -181,13 +181,16 @@ QStringList TBenchmark::MachineLines() const {
             .toDouble();
     const QString system =
         SystemFileValue(QStringLiteral("/etc/os-release"), QStringLiteral("PRETTY_NAME"));
+    gchar* gstVersion = gst_version_string(); // the caller's to free
+    const QString gst = QString::fromUtf8(gstVersion);
+    g_free(gstVersion);
     return {
         QStringLiteral("Measured %1 on %2, %3 cores, %4 GiB of memory, %5; Qt %6, %7.")
             .arg(QDate::currentDate().toString(Qt::ISODate),
                  cpu.isEmpty() ? QStringLiteral("?") : cpu)
             .arg(QThread::idealThreadCount())
             .arg(memoryKiB / 1024 / 1024, 0, 'f', 0)
-            .arg(system, QString::fromLatin1(qVersion()), QString::fromUtf8(gst_version_string())),
+            .arg(system, QString::fromLatin1(qVersion()), gst),
         QStringLiteral("Qt platform \"%1\"; temporary files on %2. Median of %3 runs a figure "
                        "(%4 for start-up), program and floor processes in turn; %5 snapshots "
                        "a run.")
