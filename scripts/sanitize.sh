@@ -13,5 +13,8 @@ cmake --build "$build_dir"
 
 export ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+# Third-party libraries are built without frame pointers: full stacks make leaks inside them
+# recognisable, and the suppressions name those libraries only.
+export LSAN_OPTIONS="fast_unwind_on_malloc=0:suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
 cd "$build_dir"
 ctest --output-on-failure --timeout 600
