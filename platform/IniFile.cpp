@@ -39,9 +39,14 @@ std::vector<Line> splitLines(const QByteArray& bytes) {
     return lines;
 }
 
+// A character cut short at the end of the bytes decodes as a replacement character, as it
+// does when a line break follows: the decoder would otherwise hold its bytes back and drop
+// them, and a line would read differently once a write puts a line break after it.
 QString decode(const QByteArray& bytes) {
     QStringDecoder decoder(codec);
-    return decoder(bytes);
+    QString text = decoder(bytes + '\n');
+    text.chop(1);
+    return text;
 }
 
 QByteArray encode(const QString& text) {
