@@ -1,7 +1,8 @@
 // Cameras that misbehave, through the main window and its capture window on real
 // GStreamer: one that never delivers a frame, one whose frames change size while
-// streaming, and one that fails while the window is open. Each time the window says what
-// it can, goes on answering clicks, and a snapshot never spoils the picture already saved.
+// streaming, and one that fails while the window is open; and a snapshot onto a disk that
+// is full or read-only. Each time the window says what it can, goes on answering clicks,
+// and a snapshot never spoils the picture already saved.
 #include "camera/Camera.h"
 #include "camera/SnapshotFile.h"
 #include "photo/Photo.h"
@@ -12,6 +13,7 @@
 #include "platform/TImage.h"
 #include "platform/TPicture.h"
 #include "shell/UntConfig.h"
+#include "support/SmallVolume.h"
 #include "support/TestSupport.h"
 
 #include <QtTest>
@@ -340,6 +342,37 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(ShowsBars(form->grab(current->geometry()).toImage()), 5000);
         QCOMPARE(TakeSnapshot(), QSize(640, 480));
         QCOMPARE(WholeBmpSize(FileContent(SnapshotFileName())), QSize(640, 480));
+    }
+
+    void snapshotOnAFailingDisk_data() { SmallVolume::addFaultRows(); }
+
+    // The snapshot's disk is full or read-only: the shot fails without a word (nobody
+    // examines the capture window's answer), the cut dialog opens on the earlier snapshot,
+    // which stays whole, nothing is left behind, and the preview goes on.
+    void snapshotOnAFailingDisk() {
+        QFETCH(int, fault);
+        SmallVolume volume;
+        if (!volume.mounted())
+            QSKIP("Mounting a small file system needs root");
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(volume.path()));
+        UseDriver(goodDriver);
+        const QByteArray earlier = WriteEarlierSnapshot();
+        QVERIFY(!earlier.isEmpty());
+        QVERIFY(SnapshotFileName().startsWith(volume.path()));
+        TFormCamera* form = ShowForm();
+        TCaptureWindow* window = CurrentCaptureWindow();
+        QVERIFY(window->Connected());
+        QVERIFY(volume.breakWith(fault));
+        const QStringList files = volume.files();
+
+        QCOMPARE(TakeSnapshot(), QSize(200, 150));
+        QCOMPARE(FileContent(SnapshotFileName()), earlier);
+        QCOMPARE(volume.files(), files);
+        QVERIFY(FApplication.messages.isEmpty());
+        QVERIFY(FApplication.errors.isEmpty());
+        const int shown = window->FramesShown();
+        QTRY_VERIFY_WITH_TIMEOUT(window->FramesShown() > shown + 2, 5000);
+        QVERIFY(ShowsBars(form->grab(window->geometry()).toImage()));
     }
 };
 

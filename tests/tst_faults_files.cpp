@@ -10,89 +10,14 @@
 #include "settings/CardEdtBut.h"
 #include "settings/Config.h"
 #include "shell/UntConfig.h"
+#include "support/SmallVolume.h"
 #include "support/TestSupport.h"
 
-#include <QDirIterator>
-#include <cerrno>
-#include <fcntl.h>
 #include <memory>
-#include <sys/mount.h>
-#include <sys/statvfs.h>
-#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// A 256 KiB tmpfs mounted on a temporary folder while the object exists.
-class SmallVolume {
-public:
-    SmallVolume() {
-        FMounted = geteuid() == 0 && FDir.isValid() &&
-                   mount("tmpfs", FDir.path().toLocal8Bit().constData(), "tmpfs",
-                         MS_NOSUID | MS_NODEV, Options) == 0;
-    }
-    ~SmallVolume() {
-        if (FMounted)
-            umount2(FDir.path().toLocal8Bit().constData(), MNT_DETACH);
-    }
-    SmallVolume(const SmallVolume&) = delete;
-    SmallVolume& operator=(const SmallVolume&) = delete;
-
-    bool mounted() const { return FMounted; }
-    QString path() const { return FDir.path(); }
-
-    // Fills the volume with a file of its own, then frees freeBytes (whole pages) of it.
-    bool fill(qint64 freeBytes) {
-        const QByteArray filler = (path() + u"/filler"_s).toLocal8Bit();
-        const int fd = open(filler.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (fd < 0)
-            return false;
-        const QByteArray chunk(16384, 'f');
-        off_t size = 0;
-        for (;;) {
-            const ssize_t written = write(fd, chunk.constData(), size_t(chunk.size()));
-            if (written <= 0)
-                break;
-            size += written;
-        }
-        const bool full = errno == ENOSPC;
-        const bool freed = ftruncate(fd, size - off_t(freeBytes)) == 0;
-        close(fd);
-        return full && freed && available() == freeBytes;
-    }
-
-    bool makeReadOnly() {
-        return mount(nullptr, FDir.path().toLocal8Bit().constData(), nullptr,
-                     MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, Options) == 0;
-    }
-
-    // Every file on the volume, by its path below the mount point.
-    QStringList files() const {
-        QStringList names;
-        QDirIterator it(path(), QDir::Files | QDir::Hidden | QDir::System,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext())
-            names << it.next().mid(path().size());
-        names.sort();
-        return names;
-    }
-
-private:
-    static constexpr const char* Options = "size=256k,mode=0755";
-
-    qint64 available() const {
-        struct statvfs info {};
-        return statvfs(FDir.path().toLocal8Bit().constData(), &info) == 0
-                   ? qint64(info.f_bavail) * qint64(info.f_frsize)
-                   : -1;
-    }
-
-    QTemporaryDir FDir;
-    bool FMounted = false;
-};
-
-enum Fault { DiskFull, DiskFillsUp, ReadOnly };
 
 // Bytes that a file larger than the room left by DiskFillsUp starts with.
 QByteArray oldContent(const QByteArray& head) {
@@ -114,21 +39,11 @@ class TestFaultsFiles : public QObject {
     std::unique_ptr<QTemporaryDir> roomy; // a folder with room, on the ordinary disk
     QByteArray FOldCache;
 
-    bool breakVolume(int fault) {
-        switch (fault) {
-        case DiskFull:
-            return volume->fill(0);
-        case DiskFillsUp:
-            return volume->fill(8192); // less than any of the files written here
-        default:
-            return volume->makeReadOnly();
-        }
-    }
-
     static QString writeError(int fault, const QString& file) {
-        return fault == ReadOnly ? u"Cannot create file \""_s + file + u"\". Existing file "_s +
-                                       file + u" is not writable."_s
-                                 : u"Stream write error."_s;
+        return fault == SmallVolume::ReadOnly
+                   ? u"Cannot create file \""_s + file + u"\". Existing file "_s + file +
+                         u" is not writable."_s
+                   : u"Stream write error."_s;
     }
 
     void useCacheFolder(const QString& folder) { qputenv("XDG_CACHE_HOME", folder.toLocal8Bit()); }
@@ -154,9 +69,6 @@ private slots:
     void photo();
     void cutSnapshot_data();
     void cutSnapshot();
-
-private:
-    static void addFaults();
 };
 
 void TestFaultsFiles::init() {
@@ -180,15 +92,8 @@ void TestFaultsFiles::cleanup() {
     volume.reset();
 }
 
-void TestFaultsFiles::addFaults() {
-    QTest::addColumn<int>("fault");
-    QTest::newRow("disk full") << int(DiskFull);
-    QTest::newRow("disk fills up during the write") << int(DiskFillsUp);
-    QTest::newRow("folder turned read-only") << int(ReadOnly);
-}
-
 void TestFaultsFiles::configIni_data() {
-    addFaults();
+    SmallVolume::addFaultRows();
 }
 
 // The settings dialog's OK saves config.ini in the program folder.
@@ -201,7 +106,7 @@ void TestFaultsFiles::configIni() {
     const QByteArray old = oldContent("[Config]\nPhotoPath=/old\nPhotoType=JPG\n[Notes]\n");
     writeBytes(ini, old);
     AppConfig->Load();
-    QVERIFY(breakVolume(fault));
+    QVERIFY(volume->breakWith(fault));
     const QStringList files = volume->files();
 
     TFormConfig form;
@@ -220,7 +125,7 @@ void TestFaultsFiles::configIni() {
 }
 
 void TestFaultsFiles::photo_data() {
-    addFaults();
+    SmallVolume::addFaultRows();
 }
 
 // "确定保存" writes the cut photo into the photo folder, over a photo of the same name.
@@ -232,7 +137,7 @@ void TestFaultsFiles::photo() {
     const QString photo = volume->path() + u"/photo.JPG"_s;
     const QByteArray old = oldContent("BM an earlier photo\n");
     writeBytes(photo, old);
-    QVERIFY(breakVolume(fault));
+    QVERIFY(volume->breakWith(fault));
     const QStringList files = volume->files();
 
     TFormPhotoOk form;
@@ -256,7 +161,7 @@ void TestFaultsFiles::photo() {
 }
 
 void TestFaultsFiles::cutSnapshot_data() {
-    addFaults();
+    SmallVolume::addFaultRows();
 }
 
 // "剪切照片(&B)" writes the cut photo over the snapshot file.
@@ -268,7 +173,7 @@ void TestFaultsFiles::cutSnapshot() {
     QVERIFY(snapshot.startsWith(volume->path()));
     const QByteArray old = fileBytes(snapshot);
     AppConfig->PhotoPath = roomy->path();
-    QVERIFY(breakVolume(fault));
+    QVERIFY(volume->breakWith(fault));
     const QStringList files = volume->files();
 
     TFormPhotoOk form;
