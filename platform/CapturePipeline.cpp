@@ -3,26 +3,11 @@
 #include "platform/CaptureDrivers.h"
 #include "platform/CaptureFormat.h"
 #include "platform/GStreamer.h"
+#include "platform/VideoFrameImage.h"
 
 #include <QDeadlineTimer>
 
 namespace {
-
-// QImage::Format_RGB32 in memory order.
-constexpr const char* screenFormat = G_BYTE_ORDER == G_LITTLE_ENDIAN ? "BGRx" : "xRGB";
-
-// A mapped frame, alive as long as a QImage shares its pixels.
-struct THeldFrame {
-    GstSample* Sample;
-    GstVideoFrame Frame;
-};
-
-void ReleaseFrame(void* info) {
-    auto* held = static_cast<THeldFrame*>(info);
-    gst_video_frame_unmap(&held->Frame);
-    gst_sample_unref(held->Sample);
-    delete held;
-}
 
 GstElement* MakeElement(const char* factory) {
     return gst_element_factory_make(factory, nullptr);
@@ -43,7 +28,9 @@ TCapturePipeline::~TCapturePipeline() {
         gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
         gst_object_unref(bus);
     }
-    FNewest = QImage();
+    FConverted = QImage();
+    gst_buffer_replace(&FNewest, nullptr);
+    gst_caps_replace(&FNewestCaps, nullptr);
     if (FPipeline)
         gst_object_unref(FPipeline);
     gst_caps_replace(&FFrameCaps, nullptr);
@@ -106,7 +93,8 @@ bool TCapturePipeline::Build(const TCaptureDriver& driver, QSize window) {
     gst_caps_unref(wanted);
 
     GstCaps* sinkCaps =
-        gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, screenFormat, nullptr);
+        gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING,
+                            gst_video_format_to_string(ScreenVideoFormat()), nullptr);
     // A preview shows each frame as it arrives: the camera sets the pace, and waiting for
     // the clock would only hold every frame back by the pipeline's latency.
     g_object_set(sink, "caps", sinkCaps, "max-buffers", 1, "drop", TRUE, "sync", FALSE, nullptr);
@@ -122,6 +110,9 @@ bool TCapturePipeline::Build(const TCaptureDriver& driver, QSize window) {
                         (decoder ? gst_element_link_many(filter, decoder, convert, nullptr)
                                  : gst_element_link(filter, convert)) &&
                         gst_element_link(convert, sink);
+    GstPad* convertPad = gst_element_get_static_pad(convert, "sink");
+    gst_pad_add_probe(convertPad, GST_PAD_PROBE_TYPE_BUFFER, OnFrame, this, nullptr);
+    gst_object_unref(convertPad);
     return linked &&
            gst_element_set_state(FPipeline, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE;
 }
@@ -143,13 +134,30 @@ bool TCapturePipeline::Failed() const {
 
 QImage TCapturePipeline::NewestFrame() const {
     QMutexLocker lock(&FMutex);
-    return FFailed ? QImage() : FNewest;
+    return NewestFrameLocked(lock);
 }
 
 QImage TCapturePipeline::TakeFrameToShow() {
     QMutexLocker lock(&FMutex);
     FShowPending = false;
-    return FFailed ? QImage() : FNewest;
+    if (!FFailed && !FConverted.isNull())
+        return FConverted;
+    return NewestFrameLocked(lock);
+}
+
+QImage TCapturePipeline::NewestFrameLocked(QMutexLocker<QMutex>& lock) const {
+    if (FFailed || !FNewest)
+        return {};
+    if (FConvertedIsNewest)
+        return FConverted;
+    GstBuffer* frame = gst_buffer_ref(FNewest);
+    GstCaps* caps = gst_caps_ref(FNewestCaps);
+    lock.unlock();
+    const QImage converted = ConvertVideoFrame(frame, caps);
+    gst_buffer_unref(frame);
+    gst_caps_unref(caps);
+    lock.relock();
+    return converted;
 }
 
 void TCapturePipeline::SetShowing(bool showing) {
@@ -164,7 +172,6 @@ void TCapturePipeline::SetPreviewRate(std::chrono::milliseconds rate) {
 
 QImage TCapturePipeline::WrapFrame(GstSample* sample) {
     GstCaps* caps = gst_sample_get_caps(sample);
-    GstBuffer* buffer = gst_sample_get_buffer(sample);
     if (caps != FFrameCaps) {
         if (!caps || !gst_video_info_from_caps(&FFrameInfo, caps)) {
             gst_sample_unref(sample);
@@ -172,45 +179,59 @@ QImage TCapturePipeline::WrapFrame(GstSample* sample) {
         }
         gst_caps_replace(&FFrameCaps, caps); // the reference keeps the address unique
     }
-    auto* held = new THeldFrame{sample, {}};
-    if (!buffer || !gst_video_frame_map(&held->Frame, &FFrameInfo, buffer, GST_MAP_READ)) {
-        gst_sample_unref(sample);
-        delete held;
-        return {};
-    }
-    return QImage(static_cast<const uchar*>(GST_VIDEO_FRAME_PLANE_DATA(&held->Frame, 0)),
-                  GST_VIDEO_FRAME_WIDTH(&held->Frame), GST_VIDEO_FRAME_HEIGHT(&held->Frame),
-                  GST_VIDEO_FRAME_PLANE_STRIDE(&held->Frame, 0), QImage::Format_RGB32, ReleaseFrame,
-                  held);
+    return WrapVideoFrame(sample, FFrameInfo);
 }
 
+// Every frame the source sends comes here first, on the streaming thread: it becomes the
+// newest frame, and goes on to be converted only when the screen is to show it.
+GstPadProbeReturn TCapturePipeline::OnFrame(GstPad* pad, GstPadProbeInfo* info, gpointer data) {
+    auto* self = static_cast<TCapturePipeline*>(data);
+    GstCaps* caps = gst_pad_get_current_caps(pad);
+    if (!caps)
+        return GST_PAD_PROBE_DROP;
+    QMutexLocker lock(&self->FMutex);
+    if (self->FFailed) {
+        lock.unlock();
+        gst_caps_unref(caps);
+        return GST_PAD_PROBE_DROP;
+    }
+    gst_buffer_replace(&self->FNewest, GST_PAD_PROBE_INFO_BUFFER(info));
+    gst_caps_replace(&self->FNewestCaps, caps);
+    self->FConvertedIsNewest = false;
+    if (!self->FHasFrame) {
+        self->FHasFrame = true;
+        self->FFirstFrameOrFailure.wakeAll();
+    }
+    const qint64 now = g_get_monotonic_time();
+    const bool show =
+        self->FShowing && !self->FShowPending &&
+        (self->FLastShowPosted == 0 || now - self->FLastShowPosted >= self->FPreviewRate);
+    if (show) {
+        self->FShowPending = true;
+        self->FLastShowPosted = now;
+    }
+    lock.unlock();
+    gst_caps_unref(caps);
+    return show ? GST_PAD_PROBE_OK : GST_PAD_PROBE_DROP;
+}
+
+// The converted frame of the one OnFrame let pass, on the same thread.
 GstFlowReturn TCapturePipeline::OnNewSample(GstAppSink* sink, gpointer data) {
     auto* self = static_cast<TCapturePipeline*>(data);
     GstSample* sample = gst_app_sink_pull_sample(sink);
     if (!sample)
         return GST_FLOW_OK;
     QImage frame = self->WrapFrame(sample);
-    if (frame.isNull())
-        return GST_FLOW_OK;
-    bool show = false;
     {
         QMutexLocker lock(&self->FMutex);
-        if (self->FFailed)
+        if (frame.isNull())
+            self->FShowPending = false; // nothing to show: the next frame may try
+        if (self->FFailed || frame.isNull())
             return GST_FLOW_OK;
-        self->FNewest.swap(frame); // the older frame is released after the lock
-        if (!self->FHasFrame) {
-            self->FHasFrame = true;
-            self->FFirstFrameOrFailure.wakeAll();
-        }
-        const qint64 now = g_get_monotonic_time();
-        show = self->FShowing && !self->FShowPending &&
-               (self->FLastShowPosted == 0 || now - self->FLastShowPosted >= self->FPreviewRate);
-        if (show) {
-            self->FShowPending = true;
-            self->FLastShowPosted = now;
-        }
+        self->FConverted.swap(frame); // the older frame is released after the lock
+        self->FConvertedIsNewest = true;
     }
-    if (show && self->FNotifications.FrameToShow)
+    if (self->FNotifications.FrameToShow)
         self->FNotifications.FrameToShow();
     return GST_FLOW_OK;
 }
@@ -221,13 +242,17 @@ GstBusSyncReply TCapturePipeline::OnBusMessage(GstBus*, GstMessage* message, gpo
     if (type == GST_MESSAGE_ERROR || type == GST_MESSAGE_EOS) {
         bool report = false;
         QImage released;
+        GstBuffer* newest = nullptr;
         {
             QMutexLocker lock(&self->FMutex);
             report = self->FRunning && !self->FFailed;
             self->FFailed = true;
-            released.swap(self->FNewest);
+            released.swap(self->FConverted);
+            std::swap(newest, self->FNewest);
             self->FFirstFrameOrFailure.wakeAll();
         }
+        if (newest)
+            gst_buffer_unref(newest);
         if (report && self->FNotifications.Stopped)
             self->FNotifications.Stopped();
     }

@@ -15,10 +15,11 @@
 struct TCaptureDriver;
 
 // The running pipeline of a connected capture window: driver source ! format filter !
-// (JPEG decoder) ! videoconvert ! appsink. Frames arrive converted to 32-bit RGB on the
-// streaming thread and are kept as the newest frame, wrapped without copying. The two
-// notifications run on a streaming thread: keep them short and let them only post to the
-// GUI thread.
+// (JPEG decoder) ! videoconvert ! appsink. The newest frame is kept as it comes; only the
+// frames the screen will show pass on to be converted to 32-bit RGB, on the streaming
+// thread, and are wrapped without copying. A snapshot of a frame that was not shown is
+// converted when asked for. The two notifications run on a streaming thread: keep them
+// short and let them only post to the GUI thread.
 class TCapturePipeline {
 public:
     struct TNotifications {
@@ -40,7 +41,8 @@ public:
     bool Failed() const;
     // The newest frame, null when none has arrived or the stream failed.
     QImage NewestFrame() const;
-    // The newest frame for the screen; allows the next FrameToShow.
+    // The newest frame converted for the screen (the newest frame itself before the first
+    // one was); allows the next FrameToShow.
     QImage TakeFrameToShow();
 
     void SetShowing(bool showing);
@@ -51,7 +53,11 @@ private:
     bool Build(const TCaptureDriver& driver, QSize window);
     bool WaitForFirstFrame(std::chrono::milliseconds wait);
     QImage WrapFrame(GstSample* sample);
+    // The newest frame, converted when the converted one is older; called with FMutex held,
+    // which it releases while converting.
+    QImage NewestFrameLocked(QMutexLocker<QMutex>& lock) const;
 
+    static GstPadProbeReturn OnFrame(GstPad* pad, GstPadProbeInfo* info, gpointer self);
     static GstFlowReturn OnNewSample(GstAppSink* sink, gpointer self);
     static GstBusSyncReply OnBusMessage(GstBus* bus, GstMessage* message, gpointer self);
 
@@ -64,7 +70,10 @@ private:
 
     mutable QMutex FMutex;
     QWaitCondition FFirstFrameOrFailure;
-    QImage FNewest;
+    GstBuffer* FNewest = nullptr; // as it came, in FNewestCaps
+    GstCaps* FNewestCaps = nullptr;
+    QImage FConverted; // the newest frame converted for the screen
+    bool FConvertedIsNewest = false;
     bool FHasFrame = false;
     bool FFailed = false;
     bool FRunning = false;

@@ -19,6 +19,11 @@ QString RawDriver(QSize size, const QString& tail = {}) {
            tail;
 }
 
+// Packed YUV, as a webcam sends its uncompressed frames.
+QString YuyvDriver(QSize size) {
+    return RawDriver(size).replace(QStringLiteral("x-raw,"), QStringLiteral("x-raw,format=YUY2,"));
+}
+
 QString MjpegDriver(QSize size) {
     // A camera tells the size of its JPEG frames.
     return RawDriver(size, QStringLiteral(" ! jpegenc ! image/jpeg,width=%1,height=%2")
@@ -48,6 +53,16 @@ bool Near(QColor shown, QColor expected) {
     auto same = [](int a, int b) { return b > 127 ? a > 127 : a < 64; };
     return same(shown.red(), expected.red()) && same(shown.green(), expected.green()) &&
            same(shown.blue(), expected.blue());
+}
+
+// Whether the picture holds the seven bars, each in its colour.
+bool ShowsSmpteBars(const QImage& picture) {
+    for (int bar = 0; bar < 7; ++bar) {
+        const QPoint centre((2 * bar + 1) * picture.width() / 14, picture.height() / 4);
+        if (!Near(picture.pixelColor(centre), SmpteColour(centre, picture.size())))
+            return false;
+    }
+    return true;
 }
 
 // A source that, like a media server's, tells no formats before it runs.
@@ -223,6 +238,7 @@ private slots:
         QTest::addColumn<QSize>("frame");
         QTest::newRow("raw 640x480") << RawDriver({640, 480}) << QSize(640, 480);
         QTest::newRow("raw 320x240 in a larger window") << RawDriver({320, 240}) << QSize(320, 240);
+        QTest::newRow("YUY2 640x480") << YuyvDriver({640, 480}) << QSize(640, 480);
         QTest::newRow("MJPEG 800x600") << MjpegDriver({800, 600}) << QSize(800, 600);
     }
 
@@ -245,8 +261,7 @@ private slots:
         QCOMPARE(std::abs(int32At(22)), frame.height());
         const QImage written(SnapshotPath());
         QCOMPARE(written.size(), frame);
-        QVERIFY(Near(written.pixelColor(frame.width() / 14, frame.height() / 4),
-                     SmpteColour({0, 0}, frame)));
+        QVERIFY(ShowsSmpteBars(written));
         QCOMPARE(QDir(FFolder->path()).entryList(QDir::Files), QStringList{"SFPhoto.bmp"});
     }
 
@@ -377,11 +392,14 @@ private slots:
         QTest::newRow("overlay") << false << true;
     }
 
+    // A frame is converted for the screen only when shown; a snapshot still has the newest.
     void showsFramesInPreviewOrOverlay() {
         QFETCH(bool, preview);
         QFETCH(bool, overlay);
+        UseDrivers({YuyvDriver({640, 480})});
         const HWND handle = Create();
         SendMessageA(handle, WM_CAP_DRIVER_CONNECT, 0, 0);
+        SendMessageA(handle, WM_CAP_SET_SCALE, 1, 0);
         SendMessageA(handle, WM_CAP_SET_PREVIEW, preview, 0);
         SendMessageA(handle, WM_CAP_SET_OVERLAY, overlay, 0);
         TCaptureWindow* window = Window(handle);
@@ -392,6 +410,9 @@ private slots:
             QCOMPARE(window->FramesShown(), 0);
         }
         QCOMPARE(Snapshot(handle), 1);
+        QVERIFY(ShowsSmpteBars(QImage(SnapshotPath())));
+        if (preview || overlay)
+            QVERIFY(ShowsSmpteBars(window->grab().toImage()));
     }
 
     void showsAtMostOneFrameAPreviewPeriod() {
