@@ -78,12 +78,13 @@ bool TBenchmark::Run() {
     const QString seconds = QString::number(FPlan.PreviewSeconds);
     const QString previewCost = QStringLiteral("preview cost, %1 at 30 frames/s (CPU in %2 s)");
     const QString memory = QStringLiteral("memory, %1 preview (peak resident)");
-    const int previewRaw = AddFigure(previewCost.arg(QStringLiteral("640 x 480 raw"), seconds),
-                                     QStringLiteral("s"), 1, 1.3);
+    const int previewRaw =
+        AddFigure(previewCost.arg(QStringLiteral("640 x 480 raw (YUY2)"), seconds),
+                  QStringLiteral("s"), 1, 1.3);
     const int previewJpeg = AddFigure(previewCost.arg(QStringLiteral("1280 x 720 MJPEG"), seconds),
                                       QStringLiteral("s"), 1, 1.3);
     const int startup =
-        AddFigure(QStringLiteral("start-up until the first frame is painted, 640 x 480 raw"),
+        AddFigure(QStringLiteral("start-up until the first frame is painted, 640 x 480 raw (YUY2)"),
                   QStringLiteral("ms"), 1000, 1.5);
     const int snapshotSmall =
         AddFigure(QStringLiteral("snapshot until the cut dialog shows it, 640 x 480"),
@@ -93,16 +94,17 @@ bool TBenchmark::Run() {
                   QStringLiteral("ms"), 1000, 2);
     const int cut = AddFigure(QStringLiteral("cut and save until both files are written"),
                               QStringLiteral("ms"), 1000, 0);
-    const int memoryRaw = AddFigure(memory.arg(QStringLiteral("640 x 480 raw")),
+    const int memoryRaw = AddFigure(memory.arg(QStringLiteral("640 x 480 raw (YUY2)")),
                                     QStringLiteral("MiB"), 1 / 1024.0, 1.3);
     const int memoryJpeg = AddFigure(memory.arg(QStringLiteral("1280 x 720 MJPEG")),
                                      QStringLiteral("MiB"), 1 / 1024.0, 1.3);
     const QString frames = QStringLiteral("Frames a second during the preview, painted by the "
                                           "program / passed by the floor");
-    const int framesRaw = AddFigure(QStringLiteral("640 x 480 raw"), QString(), 1, 0, frames);
+    const int framesRaw =
+        AddFigure(QStringLiteral("640 x 480 raw (YUY2)"), QString(), 1, 0, frames);
     const int framesJpeg = AddFigure(QStringLiteral("1280 x 720 MJPEG"), QString(), 1, 0, frames);
     const int startupMemory = AddFigure(
-        QStringLiteral("640 x 480 raw"), QStringLiteral("MiB"), 1 / 1024.0, 0,
+        QStringLiteral("640 x 480 raw (YUY2)"), QStringLiteral("MiB"), 1 / 1024.0, 0,
         QStringLiteral("Peak resident memory at the first painted frame, the program / a bare Qt "
                        "window showing the bare pipeline's frame"));
 
