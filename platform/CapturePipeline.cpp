@@ -96,8 +96,10 @@ bool TCapturePipeline::Build(const TCaptureDriver& driver, QSize window) {
         gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING,
                             gst_video_format_to_string(ScreenVideoFormat()), nullptr);
     // A preview shows each frame as it arrives: the camera sets the pace, and waiting for
-    // the clock would only hold every frame back by the pipeline's latency.
-    g_object_set(sink, "caps", sinkCaps, "max-buffers", 1, "drop", TRUE, "sync", FALSE, nullptr);
+    // the clock would only hold every frame back by the pipeline's latency. The frame on
+    // screen is held here already; the sink keeps no copy of its own.
+    g_object_set(sink, "caps", sinkCaps, "max-buffers", 1, "drop", TRUE, "sync", FALSE,
+                 "enable-last-sample", FALSE, nullptr);
     gst_caps_unref(sinkCaps);
     GstAppSinkCallbacks callbacks{};
     callbacks.new_sample = OnNewSample;
