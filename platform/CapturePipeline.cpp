@@ -6,6 +6,7 @@
 #include "platform/VideoFrameImage.h"
 
 #include <QDeadlineTimer>
+#include <utility>
 
 namespace {
 
@@ -197,7 +198,8 @@ GstPadProbeReturn TCapturePipeline::OnFrame(GstPad* pad, GstPadProbeInfo* info, 
         gst_caps_unref(caps);
         return GST_PAD_PROBE_DROP;
     }
-    gst_buffer_replace(&self->FNewest, GST_PAD_PROBE_INFO_BUFFER(info));
+    GstBuffer* older =
+        std::exchange(self->FNewest, gst_buffer_ref(GST_PAD_PROBE_INFO_BUFFER(info)));
     gst_caps_replace(&self->FNewestCaps, caps);
     self->FConvertedIsNewest = false;
     if (!self->FHasFrame) {
@@ -213,6 +215,8 @@ GstPadProbeReturn TCapturePipeline::OnFrame(GstPad* pad, GstPadProbeInfo* info, 
         self->FLastShowPosted = now;
     }
     lock.unlock();
+    if (older) // back to its pool (a camera's: to the device) outside the lock
+        gst_buffer_unref(older);
     gst_caps_unref(caps);
     return show ? GST_PAD_PROBE_OK : GST_PAD_PROBE_DROP;
 }
