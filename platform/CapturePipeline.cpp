@@ -137,18 +137,6 @@ bool TCapturePipeline::Failed() const {
 
 QImage TCapturePipeline::NewestFrame() const {
     QMutexLocker lock(&FMutex);
-    return NewestFrameLocked(lock);
-}
-
-QImage TCapturePipeline::TakeFrameToShow() {
-    QMutexLocker lock(&FMutex);
-    FShowPending = false;
-    if (!FFailed && !FConverted.isNull())
-        return FConverted;
-    return NewestFrameLocked(lock);
-}
-
-QImage TCapturePipeline::NewestFrameLocked(QMutexLocker<QMutex>& lock) const {
     if (FFailed || !FNewest)
         return {};
     if (FConvertedIsNewest)
@@ -159,8 +147,13 @@ QImage TCapturePipeline::NewestFrameLocked(QMutexLocker<QMutex>& lock) const {
     const QImage converted = ConvertVideoFrame(frame, caps);
     gst_buffer_unref(frame);
     gst_caps_unref(caps);
-    lock.relock();
     return converted;
+}
+
+QImage TCapturePipeline::TakeFrameToShow() {
+    QMutexLocker lock(&FMutex);
+    FShowPending = false;
+    return FFailed ? QImage() : FConverted;
 }
 
 void TCapturePipeline::SetShowing(bool showing) {
@@ -202,10 +195,6 @@ GstPadProbeReturn TCapturePipeline::OnFrame(GstPad* pad, GstPadProbeInfo* info, 
         std::exchange(self->FNewest, gst_buffer_ref(GST_PAD_PROBE_INFO_BUFFER(info)));
     gst_caps_replace(&self->FNewestCaps, caps);
     self->FConvertedIsNewest = false;
-    if (!self->FHasFrame) {
-        self->FHasFrame = true;
-        self->FFirstFrameOrFailure.wakeAll();
-    }
     const qint64 now = g_get_monotonic_time();
     const bool show =
         self->FShowing && !self->FShowPending &&
@@ -214,11 +203,15 @@ GstPadProbeReturn TCapturePipeline::OnFrame(GstPad* pad, GstPadProbeInfo* info, 
         self->FShowPending = true;
         self->FLastShowPosted = now;
     }
+    // Until one frame is converted, each is, whether shown or not: the pipeline counts as
+    // running once it has a frame ready for the screen.
+    const bool convert = show || self->FConverted.isNull();
+    self->FConvertingToShow = show;
     lock.unlock();
     if (older) // back to its pool (a camera's: to the device) outside the lock
         gst_buffer_unref(older);
     gst_caps_unref(caps);
-    return show ? GST_PAD_PROBE_OK : GST_PAD_PROBE_DROP;
+    return convert ? GST_PAD_PROBE_OK : GST_PAD_PROBE_DROP;
 }
 
 // The converted frame of the one OnFrame let pass, on the same thread.
@@ -236,8 +229,12 @@ GstFlowReturn TCapturePipeline::OnNewSample(GstAppSink* sink, gpointer data) {
             return GST_FLOW_OK;
         self->FConverted.swap(frame); // the older frame is released after the lock
         self->FConvertedIsNewest = true;
+        if (!self->FHasFrame) {
+            self->FHasFrame = true;
+            self->FFirstFrameOrFailure.wakeAll();
+        }
     }
-    if (self->FNotifications.FrameToShow)
+    if (self->FConvertingToShow && self->FNotifications.FrameToShow)
         self->FNotifications.FrameToShow();
     return GST_FLOW_OK;
 }

@@ -41,8 +41,7 @@ public:
     bool Failed() const;
     // The newest frame, null when none has arrived or the stream failed.
     QImage NewestFrame() const;
-    // The newest frame converted for the screen (the newest frame itself before the first
-    // one was); allows the next FrameToShow.
+    // The newest frame converted for the screen; allows the next FrameToShow.
     QImage TakeFrameToShow();
 
     void SetShowing(bool showing);
@@ -53,9 +52,6 @@ private:
     bool Build(const TCaptureDriver& driver, QSize window);
     bool WaitForFirstFrame(std::chrono::milliseconds wait);
     QImage WrapFrame(GstSample* sample);
-    // The newest frame, converted when the converted one is older; called with FMutex held,
-    // which it releases while converting.
-    QImage NewestFrameLocked(QMutexLocker<QMutex>& lock) const;
 
     static GstPadProbeReturn OnFrame(GstPad* pad, GstPadProbeInfo* info, gpointer self);
     static GstFlowReturn OnNewSample(GstAppSink* sink, gpointer self);
@@ -65,6 +61,7 @@ private:
     GstElement* FPipeline = nullptr;
 
     // Streaming thread only.
+    bool FConvertingToShow = false; // the frame OnFrame let pass is for the screen
     GstCaps* FFrameCaps = nullptr;
     GstVideoInfo FFrameInfo;
 
