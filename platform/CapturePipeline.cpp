@@ -135,11 +135,11 @@ bool TCapturePipeline::Failed() const {
     return FFailed;
 }
 
-QImage TCapturePipeline::NewestFrame() const {
+QImage TCapturePipeline::CurrentFrame() const {
     QMutexLocker lock(&FMutex);
     if (FFailed || !FNewest)
         return {};
-    if (FConvertedIsNewest)
+    if (FConvertedIsNewest || FShowing)
         return FConverted;
     GstBuffer* frame = gst_buffer_ref(FNewest);
     GstCaps* caps = gst_caps_ref(FNewestCaps);

@@ -17,8 +17,8 @@ struct TCaptureDriver;
 // The running pipeline of a connected capture window: driver source ! format filter !
 // (JPEG decoder) ! videoconvert ! appsink. The newest frame is kept as it comes; only the
 // frames the screen will show pass on to be converted to 32-bit RGB, on the streaming
-// thread, and are wrapped without copying. A snapshot of a frame that was not shown is
-// converted when asked for. The two notifications run on a streaming thread: keep them
+// thread, and are wrapped without copying. A snapshot while nothing is shown converts the
+// newest frame when asked for. The two notifications run on a streaming thread: keep them
 // short and let them only post to the GUI thread.
 class TCapturePipeline {
 public:
@@ -39,8 +39,10 @@ public:
 
     // True once the stream has failed or ended; the pipeline then has no frame.
     bool Failed() const;
-    // The newest frame, null when none has arrived or the stream failed.
-    QImage NewestFrame() const;
+    // The frame a snapshot takes, null when the stream failed: while frames are shown, the
+    // one on the screen (what the user sees is what the snapshot holds); otherwise the
+    // newest one.
+    QImage CurrentFrame() const;
     // The newest frame converted for the screen; allows the next FrameToShow.
     QImage TakeFrameToShow();
 

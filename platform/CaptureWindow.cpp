@@ -96,7 +96,7 @@ void TCaptureWindow::ApplyShowing() {
 }
 
 bool TCaptureWindow::SaveDib(const QString& fileName) {
-    const QImage frame = FPipeline ? FPipeline->NewestFrame() : QImage();
+    const QImage frame = FPipeline ? FPipeline->CurrentFrame() : QImage();
     return !frame.isNull() && WriteDibFile(frame, fileName);
 }
 

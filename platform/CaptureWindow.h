@@ -7,7 +7,7 @@
 class TCapturePipeline;
 
 // The capture window: a child widget that shows the live picture of its capture driver
-// and writes the newest frame to a bitmap file. The capture messages of platform/Vfw.h
+// and writes its current frame to a bitmap file. The capture messages of platform/Vfw.h
 // call its operations. Frames arrive from GStreamer's streaming thread as queued events;
 // between frames the window does nothing.
 class TCaptureWindow : public QWidget {
@@ -26,7 +26,8 @@ public:
     // There is no hardware overlay: overlay shows the same picture as preview.
     void SetOverlay(bool on);
     void SetPreview(bool on);
-    // Writes the newest frame, at the camera's resolution, to fileName as a BMP file;
+    // Writes the current frame (the one shown, or the newest while none is), at the
+    // camera's resolution, to fileName as a BMP file;
     // writes nothing and returns false when no driver is connected or no frame arrived.
     bool SaveDib(const QString& fileName);
 

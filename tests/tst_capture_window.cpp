@@ -233,7 +233,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(matches(), 5000);
     }
 
-    void snapshotWritesTheNewestFrameAsBmp_data() {
+    void snapshotWritesTheCurrentFrameAsBmp_data() {
         QTest::addColumn<QString>("driver");
         QTest::addColumn<QSize>("frame");
         QTest::newRow("raw 640x480") << RawDriver({640, 480}) << QSize(640, 480);
@@ -242,7 +242,7 @@ private slots:
         QTest::newRow("MJPEG 800x600") << MjpegDriver({800, 600}) << QSize(800, 600);
     }
 
-    void snapshotWritesTheNewestFrameAsBmp() {
+    void snapshotWritesTheCurrentFrameAsBmp() {
         QFETCH(QString, driver);
         QFETCH(QSize, frame);
         UseDrivers({driver});
@@ -392,7 +392,7 @@ private slots:
         QTest::newRow("overlay") << false << true;
     }
 
-    // A frame is converted for the screen only when shown; a snapshot still has the newest.
+    // A frame is converted for the screen only when shown; a snapshot has one all the same.
     void showsFramesInPreviewOrOverlay() {
         QFETCH(bool, preview);
         QFETCH(bool, overlay);
