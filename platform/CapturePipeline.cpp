@@ -123,10 +123,10 @@ bool TCapturePipeline::Build(const TCaptureDriver& driver, QSize window) {
 bool TCapturePipeline::WaitForFirstFrame(std::chrono::milliseconds wait) {
     QMutexLocker lock(&FMutex);
     const QDeadlineTimer deadline(wait);
-    while (!FHasFrame && !FFailed)
+    while (FConverted.isNull() && !FFailed)
         if (!FFirstFrameOrFailure.wait(&FMutex, deadline))
             break;
-    FRunning = FHasFrame && !FFailed;
+    FRunning = !FConverted.isNull() && !FFailed;
     return FRunning;
 }
 
@@ -227,12 +227,10 @@ GstFlowReturn TCapturePipeline::OnNewSample(GstAppSink* sink, gpointer data) {
             self->FShowPending = false; // nothing to show: the next frame may try
         if (self->FFailed || frame.isNull())
             return GST_FLOW_OK;
+        if (self->FConverted.isNull())
+            self->FFirstFrameOrFailure.wakeAll();
         self->FConverted.swap(frame); // the older frame is released after the lock
         self->FConvertedIsNewest = true;
-        if (!self->FHasFrame) {
-            self->FHasFrame = true;
-            self->FFirstFrameOrFailure.wakeAll();
-        }
     }
     if (self->FConvertingToShow && self->FNotifications.FrameToShow)
         self->FNotifications.FrameToShow();

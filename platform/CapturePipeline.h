@@ -73,7 +73,6 @@ private:
     GstCaps* FNewestCaps = nullptr;
     QImage FConverted; // the newest frame converted for the screen
     bool FConvertedIsNewest = false;
-    bool FHasFrame = false;
     bool FFailed = false;
     bool FRunning = false;
     bool FShowing = false;
