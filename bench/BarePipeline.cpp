@@ -2,42 +2,19 @@
 
 #include "bench/Sources.h"
 #include "platform/GStreamer.h"
+#include "platform/VideoFrameImage.h"
 
 #include <gst/gst.h>
 #include <gst/video/video.h>
 
 #include <QDeadlineTimer>
 
-namespace {
-
-// QImage::Format_RGB32 in memory order, as the capture window asks for.
-constexpr const char* screenFormat = G_BYTE_ORDER == G_LITTLE_ENDIAN ? "BGRx" : "xRGB";
-
-QImage CopyFrame(GstBuffer* buffer, GstPad* pad) {
-    GstCaps* caps = gst_pad_get_current_caps(pad);
-    GstVideoInfo info;
-    const bool known = caps && gst_video_info_from_caps(&info, caps);
-    if (caps)
-        gst_caps_unref(caps);
-    GstVideoFrame frame;
-    if (!known || !gst_video_frame_map(&frame, &info, buffer, GST_MAP_READ))
-        return {};
-    const QImage image = QImage(static_cast<const uchar*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 0)),
-                                GST_VIDEO_FRAME_WIDTH(&frame), GST_VIDEO_FRAME_HEIGHT(&frame),
-                                GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0), QImage::Format_RGB32)
-                             .copy();
-    gst_video_frame_unmap(&frame);
-    return image;
-}
-
-} // namespace
-
 TBarePipeline::TBarePipeline(const TBenchSource& source)
     : FDescription((source.Description() +
                     (source.Mjpeg ? QStringLiteral(" ! jpegdec") : QString()) +
                     QStringLiteral(" ! videoconvert ! video/x-raw,format=%1 ! "
                                    "fakesink name=sink signal-handoffs=true")
-                        .arg(QLatin1String(screenFormat)))
+                        .arg(QLatin1String(gst_video_format_to_string(ScreenVideoFormat()))))
                        .toUtf8()) {}
 
 TBarePipeline::~TBarePipeline() {
@@ -86,8 +63,12 @@ void TBarePipeline::OnHandoff(GstElement*, GstBuffer* buffer, GstPad* pad, void*
     }
     // One streaming thread feeds the sink: the first frame is handed over before anyone
     // waiting for it wakes.
-    if (self->OnFirstFrame)
-        self->OnFirstFrame(CopyFrame(buffer, pad));
+    if (self->OnFirstFrame) {
+        GstCaps* caps = gst_pad_get_current_caps(pad);
+        self->OnFirstFrame(ConvertVideoFrame(buffer, caps));
+        if (caps)
+            gst_caps_unref(caps);
+    }
     QMutexLocker lock(&self->FMutex);
     ++self->FFrames;
     self->FFirstFrame.wakeAll();
