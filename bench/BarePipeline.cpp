@@ -1,8 +1,8 @@
-#include "bench/BarePipeline.h"
+#include "BarePipeline.h"
 
-#include "bench/Sources.h"
-#include "platform/GStreamer.h"
-#include "platform/VideoFrameImage.h"
+#include "GStreamer.h"
+#include "Sources.h"
+#include "VideoFrameImage.h"
 
 #include <gst/gst.h>
 #include <gst/video/video.h>

@@ -1,6 +1,6 @@
-#include "bench/Benchmark.h"
+#include "Benchmark.h"
 
-#include "bench/Measure.h"
+#include "Measure.h"
 
 #include <gst/gst.h>
 

@@ -1,9 +1,9 @@
 // Preview cost and memory: the main window previewing, against the bare pipeline.
-#include "bench/BarePipeline.h"
-#include "bench/Children.h"
-#include "bench/Measure.h"
-#include "bench/ProgramSession.h"
-#include "platform/MemoryReuse.h"
+#include "BarePipeline.h"
+#include "Children.h"
+#include "Measure.h"
+#include "MemoryReuse.h"
+#include "ProgramSession.h"
 
 #include <QApplication>
 #include <QTimer>

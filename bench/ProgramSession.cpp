@@ -1,10 +1,10 @@
-#include "bench/ProgramSession.h"
+#include "ProgramSession.h"
 
-#include "bench/Sources.h"
-#include "camera/Camera.h"
-#include "platform/CaptureDrivers.h"
-#include "platform/CaptureWindow.h"
-#include "shell/UntConfig.h"
+#include "Camera.h"
+#include "CaptureDrivers.h"
+#include "CaptureWindow.h"
+#include "Sources.h"
+#include "UntConfig.h"
 
 #include <QApplication>
 #include <QEvent>

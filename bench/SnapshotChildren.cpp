@@ -1,20 +1,20 @@
 // Snapshot and cut-and-save: the real buttons of the main window and the cut dialog,
 // against writing and reading back the same bitmap files.
 #define QTEST_QPA_MOUSE_HANDLING // mouse events go through the window, as real ones do
-#include "bench/BarePipeline.h"
-#include "bench/Children.h"
-#include "bench/Measure.h"
-#include "bench/ProgramSession.h"
-#include "bench/Sources.h"
-#include "camera/Camera.h"
-#include "camera/SnapshotFile.h"
-#include "photo/Photo.h"
-#include "platform/MemoryReuse.h"
-#include "platform/TBitmap.h"
-#include "platform/TButton.h"
-#include "platform/TEdit.h"
-#include "platform/TImage.h"
-#include "platform/TPicture.h"
+#include "BarePipeline.h"
+#include "Camera.h"
+#include "Children.h"
+#include "Measure.h"
+#include "MemoryReuse.h"
+#include "Photo.h"
+#include "ProgramSession.h"
+#include "SnapshotFile.h"
+#include "Sources.h"
+#include "TBitmap.h"
+#include "TButton.h"
+#include "TEdit.h"
+#include "TImage.h"
+#include "TPicture.h"
 
 #include <QApplication>
 #include <QDir>

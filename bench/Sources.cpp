@@ -1,4 +1,4 @@
-#include "bench/Sources.h"
+#include "Sources.h"
 
 #include <array>
 

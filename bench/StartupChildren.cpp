@@ -1,10 +1,10 @@
 // Start-up: the program's main window with its first frame, against a bare window
 // showing the bare pipeline's first frame.
-#include "bench/BarePipeline.h"
-#include "bench/Children.h"
-#include "bench/Measure.h"
-#include "bench/ProgramSession.h"
-#include "platform/MemoryReuse.h"
+#include "BarePipeline.h"
+#include "Children.h"
+#include "Measure.h"
+#include "MemoryReuse.h"
+#include "ProgramSession.h"
 
 #include <QApplication>
 #include <QPainter>

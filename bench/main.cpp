@@ -1,9 +1,9 @@
 // The benchmark of the program against its floors. Without arguments it runs every figure
 // and prints the table; scripts/bench.sh builds and runs it. It starts itself again for
 // each measured process (bench/Children.h).
-#include "bench/Benchmark.h"
-#include "bench/Children.h"
-#include "bench/Sources.h"
+#include "Benchmark.h"
+#include "Children.h"
+#include "Sources.h"
 
 #include <QCoreApplication>
 #include <cstdio>

@@ -1,13 +1,13 @@
-#include "camera/Camera.h"
+#include "Camera.h"
 
-#include "camera/SnapshotFile.h"
-#include "dialogs/About.h"
-#include "dialogs/Love.h"
-#include "photo/Photo.h"
-#include "platform/Application.h"
-#include "platform/TButton.h"
-#include "platform/TPanel.h"
-#include "settings/Config.h"
+#include "About.h"
+#include "Application.h"
+#include "Config.h"
+#include "Love.h"
+#include "Photo.h"
+#include "SnapshotFile.h"
+#include "TButton.h"
+#include "TPanel.h"
 
 #include "ui_FormCamera.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Forms.h"
-#include "platform/Vfw.h"
+#include "Forms.h"
+#include "Vfw.h"
 
 class TButton;
 class TPanel;

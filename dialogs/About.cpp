@@ -1,12 +1,12 @@
-#include "dialogs/About.h"
+#include "About.h"
 
-#include "platform/Colors.h"
-#include "platform/Icons.h"
-#include "platform/TBitmap.h"
-#include "platform/TBitmapCanvas.h"
-#include "platform/TButton.h"
-#include "platform/TImage.h"
-#include "platform/TMemo.h"
+#include "Colors.h"
+#include "Icons.h"
+#include "TBitmap.h"
+#include "TBitmapCanvas.h"
+#include "TButton.h"
+#include "TImage.h"
+#include "TMemo.h"
 #include "ui_FormAbout.h"
 
 #include <QPainter>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dialogs/BaseDlg.h"
+#include "BaseDlg.h"
 
 class TImage;
 class TMemo;

@@ -1,6 +1,6 @@
-#include "dialogs/BaseDlg.h"
+#include "BaseDlg.h"
 
-#include "platform/Colors.h"
+#include "Colors.h"
 #include "ui_FormBaseDlg.h"
 
 TFormBaseDlg::TFormBaseDlg(QWidget* parent) : TForm(parent) {

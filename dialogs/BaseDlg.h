@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Forms.h"
+#include "Forms.h"
 
 class TBevel;
 class TButton;

@@ -1,6 +1,6 @@
-#include "dialogs/LinkBox.h"
+#include "LinkBox.h"
 
-#include "platform/Application.h"
+#include "Application.h"
 
 #include <QMouseEvent>
 

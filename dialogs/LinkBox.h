@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Events.h"
-#include "platform/TEdit.h"
+#include "Events.h"
+#include "TEdit.h"
 
 // An edit box used as a link: read-only, its text blue and underlined in a thin flat
 // frame, with the ordinary text pointer. A click with the left button (press and

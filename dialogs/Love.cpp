@@ -1,11 +1,11 @@
-#include "dialogs/Love.h"
+#include "Love.h"
 
-#include "dialogs/LinkBox.h"
-#include "platform/Align.h"
-#include "platform/ShellApi.h"
-#include "platform/TButton.h"
-#include "platform/TLabel.h"
-#include "platform/TMemo.h"
+#include "Align.h"
+#include "LinkBox.h"
+#include "ShellApi.h"
+#include "TButton.h"
+#include "TLabel.h"
+#include "TMemo.h"
 #include "ui_FormLove.h"
 
 #include <QTextDocument>

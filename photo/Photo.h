@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Forms.h"
-#include "platform/MouseEvents.h"
+#include "Forms.h"
+#include "MouseEvents.h"
 
 #include <QtGlobal>
 

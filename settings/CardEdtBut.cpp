@@ -1,9 +1,9 @@
-#include "settings/CardEdtBut.h"
+#include "CardEdtBut.h"
 
-#include "platform/BitmapResource.h"
-#include "platform/Colors.h"
-#include "platform/TPanel.h"
-#include "platform/TSpeedButton.h"
+#include "BitmapResource.h"
+#include "Colors.h"
+#include "TPanel.h"
+#include "TSpeedButton.h"
 
 #include <QPainter>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Events.h"
-#include "platform/TEdit.h"
+#include "Events.h"
+#include "TEdit.h"
 
 #include <QImage>
 #include <array>

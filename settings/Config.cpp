@@ -1,12 +1,12 @@
-#include "settings/Config.h"
+#include "Config.h"
 
-#include "platform/Application.h"
-#include "platform/TButton.h"
-#include "platform/TComboBox.h"
-#include "platform/TLabel.h"
-#include "settings/CardEdtBut.h"
-#include "settings/SavePath.h"
-#include "shell/UntConfig.h"
+#include "Application.h"
+#include "CardEdtBut.h"
+#include "SavePath.h"
+#include "TButton.h"
+#include "TComboBox.h"
+#include "TLabel.h"
+#include "UntConfig.h"
 #include "ui_FormConfig.h"
 
 #include <memory>

@@ -1,8 +1,8 @@
-#include "settings/SavePath.h"
+#include "SavePath.h"
 
-#include "platform/TButton.h"
-#include "platform/TDirectoryListBox.h"
-#include "platform/TDriveComboBox.h"
+#include "TButton.h"
+#include "TDirectoryListBox.h"
+#include "TDriveComboBox.h"
 #include "ui_FormSavePath.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
-#include "shell/BoxLog.h"
+#include "BoxLog.h"
 
-#include "platform/Application.h"
+#include "Application.h"
 
 #include <QFile>
 

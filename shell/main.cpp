@@ -1,8 +1,8 @@
-#include "camera/Camera.h"
-#include "platform/Application.h"
-#include "platform/MemoryReuse.h"
-#include "shell/BoxLog.h"
-#include "shell/UntConfig.h"
+#include "Application.h"
+#include "BoxLog.h"
+#include "Camera.h"
+#include "MemoryReuse.h"
+#include "UntConfig.h"
 
 #include <QApplication>
 

@@ -1,6 +1,6 @@
 // Runs the settings unit's start-up and shutdown as the program does and prints what it
 // found: the program folder, both settings, and that shutdown emptied the folder.
-#include "shell/UntConfig.h"
+#include "UntConfig.h"
 
 #include <cstdio>
 

@@ -1,11 +1,11 @@
 // The about dialog: its layout, the about icon drawn unscaled at the image's top-left,
 // the read-only text exactly, and ShowAbout closing on OK with a new dialog each time.
-#include "dialogs/About.h"
-#include "platform/Colors.h"
-#include "platform/Icons.h"
-#include "platform/TButton.h"
-#include "platform/TImage.h"
-#include "platform/TMemo.h"
+#include "About.h"
+#include "Colors.h"
+#include "Icons.h"
+#include "TButton.h"
+#include "TImage.h"
+#include "TMemo.h"
 #include "support/TestSupport.h"
 
 #include <QClipboard>

@@ -1,15 +1,15 @@
 // The standard dialog frame, alone and in each dialog derived from it: window settings,
 // the lines, bar and buttons for the dialog's size and after enlarging it, centring over
 // the main window, the tab order and the keyboard and mouse rules.
-#include "dialogs/About.h"
-#include "dialogs/BaseDlg.h"
-#include "dialogs/Love.h"
-#include "platform/Colors.h"
-#include "platform/ShellApi.h"
-#include "platform/TBevel.h"
-#include "platform/TButton.h"
-#include "platform/TMemo.h"
-#include "platform/TPanel.h"
+#include "About.h"
+#include "BaseDlg.h"
+#include "Colors.h"
+#include "Love.h"
+#include "ShellApi.h"
+#include "TBevel.h"
+#include "TButton.h"
+#include "TMemo.h"
+#include "TPanel.h"
 #include "support/TestSupport.h"
 
 #include <QCloseEvent>

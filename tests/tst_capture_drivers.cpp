@@ -1,8 +1,8 @@
 #include <gst/gst.h>
 
-#include "platform/CaptureDrivers.h"
-#include "platform/CaptureFormat.h"
-#include "platform/GStreamer.h"
+#include "CaptureDrivers.h"
+#include "CaptureFormat.h"
+#include "GStreamer.h"
 
 #include <QtTest>
 

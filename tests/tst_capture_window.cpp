@@ -1,8 +1,8 @@
 #include <gst/gst.h>
 
-#include "platform/CaptureDrivers.h"
-#include "platform/CaptureWindow.h"
-#include "platform/Vfw.h"
+#include "CaptureDrivers.h"
+#include "CaptureWindow.h"
+#include "Vfw.h"
 #include "support/TestSupport.h"
 
 #include <QElapsedTimer>

@@ -1,11 +1,11 @@
 // The edit box with side button: the layout of the panel and the button for both looks,
 // hidden and shown again; the moments at which it runs; setters with equal values; the
 // glyph as drawn; the click with its sender and the focus afterwards.
-#include "dialogs/BaseDlg.h"
-#include "platform/TButton.h"
-#include "platform/TPanel.h"
-#include "platform/TSpeedButton.h"
-#include "settings/CardEdtBut.h"
+#include "BaseDlg.h"
+#include "CardEdtBut.h"
+#include "TButton.h"
+#include "TPanel.h"
+#include "TSpeedButton.h"
 #include "support/TestSupport.h"
 
 #include <QLineEdit>

@@ -1,9 +1,9 @@
 // The side-button glyphs: the five bitmap resources as stored, names found regardless of
 // case, each read once per process and shared, and a missing one raising once only.
 // The cache lives for the whole process, so the order of these tests matters.
-#include "platform/BitmapResource.h"
-#include "platform/TSpeedButton.h"
-#include "settings/CardEdtBut.h"
+#include "BitmapResource.h"
+#include "CardEdtBut.h"
+#include "TSpeedButton.h"
 #include "support/TestSupport.h"
 
 #include <QImageReader>

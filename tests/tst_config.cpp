@@ -1,9 +1,9 @@
 // The settings store and the program folder: defaults, loading, saving in order, a
 // failing save, and the folder of the running executable.
-#include "platform/Application.h"
-#include "platform/Exception.h"
-#include "platform/SysUtils.h"
-#include "shell/UntConfig.h"
+#include "Application.h"
+#include "Exception.h"
+#include "SysUtils.h"
+#include "UntConfig.h"
 #include "support/TestSupport.h"
 
 #include <QDir>

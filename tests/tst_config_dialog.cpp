@@ -1,15 +1,15 @@
 // The settings dialog: its layout and tab order, the round trip of both settings through
 // config.ini, the side button and the folder chooser, Cancel, and a save that fails.
-#include "platform/IniFile.h"
-#include "platform/TButton.h"
-#include "platform/TComboBox.h"
-#include "platform/TDirectoryListBox.h"
-#include "platform/TLabel.h"
-#include "platform/TSpeedButton.h"
-#include "settings/CardEdtBut.h"
-#include "settings/Config.h"
-#include "settings/SavePath.h"
-#include "shell/UntConfig.h"
+#include "CardEdtBut.h"
+#include "Config.h"
+#include "IniFile.h"
+#include "SavePath.h"
+#include "TButton.h"
+#include "TComboBox.h"
+#include "TDirectoryListBox.h"
+#include "TLabel.h"
+#include "TSpeedButton.h"
+#include "UntConfig.h"
 #include "support/TestSupport.h"
 
 #include <QDir>

@@ -3,16 +3,16 @@
 // streaming, and one that fails while the window is open; and a snapshot onto a disk that
 // is full or read-only. Each time the window says what it can, goes on answering clicks,
 // and a snapshot never spoils the picture already saved.
-#include "camera/Camera.h"
-#include "camera/SnapshotFile.h"
-#include "photo/Photo.h"
-#include "platform/CaptureDrivers.h"
-#include "platform/CaptureWindow.h"
-#include "platform/TBitmap.h"
-#include "platform/TButton.h"
-#include "platform/TImage.h"
-#include "platform/TPicture.h"
-#include "shell/UntConfig.h"
+#include "Camera.h"
+#include "CaptureDrivers.h"
+#include "CaptureWindow.h"
+#include "Photo.h"
+#include "SnapshotFile.h"
+#include "TBitmap.h"
+#include "TButton.h"
+#include "TImage.h"
+#include "TPicture.h"
+#include "UntConfig.h"
 #include "support/SmallVolume.h"
 #include "support/TestSupport.h"
 

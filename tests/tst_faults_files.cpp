@@ -5,11 +5,11 @@
 #define QTEST_QPA_MOUSE_HANDLING // mouse events go through the window, as real ones do
 #include "tst_photo_support.h"
 
-#include "platform/TButton.h"
-#include "platform/TEdit.h"
-#include "settings/CardEdtBut.h"
-#include "settings/Config.h"
-#include "shell/UntConfig.h"
+#include "CardEdtBut.h"
+#include "Config.h"
+#include "TButton.h"
+#include "TEdit.h"
+#include "UntConfig.h"
 #include "support/SmallVolume.h"
 #include "support/TestSupport.h"
 

@@ -1,6 +1,6 @@
 // Bitmap files whose run-length data ends before the picture is full: the pixels no run
 // reaches read as colour 0 of the palette, never as whatever memory held before.
-#include "platform/BitmapFile.h"
+#include "BitmapFile.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 // Settings files with a character cut short at the end of a line: the broken character reads
 // as a replacement character, and a write leaves every name reading as it did, new names
 // included.
-#include "platform/IniFile.h"
+#include "IniFile.h"
 
 #include <QFile>
 #include <QTemporaryDir>

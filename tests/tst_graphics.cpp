@@ -1,14 +1,14 @@
 // Pictures, bitmaps, bitmap files and the drawing surfaces of the platform layer.
 #define QTEST_QPA_MOUSE_HANDLING // mouse events go through the window, as real ones do
-#include "platform/BitmapFile.h"
-#include "platform/Exception.h"
-#include "platform/TBitmap.h"
-#include "platform/TBitmapCanvas.h"
-#include "platform/TControlCanvas.h"
-#include "platform/TImage.h"
-#include "platform/TPanel.h"
-#include "platform/TPicture.h"
-#include "platform/TShape.h"
+#include "BitmapFile.h"
+#include "Exception.h"
+#include "TBitmap.h"
+#include "TBitmapCanvas.h"
+#include "TControlCanvas.h"
+#include "TImage.h"
+#include "TPanel.h"
+#include "TPicture.h"
+#include "TShape.h"
 #include "support/TestSupport.h"
 
 #include <QBuffer>

@@ -1,7 +1,7 @@
 // The ini file: reads and writes straight to disk, names without regard to case,
 // every untouched byte kept, GB18030 text, atomic replacement and write errors.
-#include "platform/Exception.h"
-#include "platform/IniFile.h"
+#include "Exception.h"
+#include "IniFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,13 +1,13 @@
 // The donation dialog: its layout and texts, the link boxes and the three handlers
 // handing their addresses to the shell (its seam), OK opening the shop page and staying
 // open, and the keys and buttons that close it opening nothing.
-#include "dialogs/LinkBox.h"
-#include "dialogs/Love.h"
-#include "platform/Colors.h"
-#include "platform/ShellApi.h"
-#include "platform/TButton.h"
-#include "platform/TLabel.h"
-#include "platform/TMemo.h"
+#include "Colors.h"
+#include "LinkBox.h"
+#include "Love.h"
+#include "ShellApi.h"
+#include "TButton.h"
+#include "TLabel.h"
+#include "TMemo.h"
 #include "support/TestSupport.h"
 
 #include <QClipboard>

@@ -1,6 +1,6 @@
 // The shell call behind the donation dialog's links: only "open" on an http or https
 // address reaches the browser (here the seam); everything else is refused.
-#include "platform/ShellApi.h"
+#include "ShellApi.h"
 
 #include <QTest>
 

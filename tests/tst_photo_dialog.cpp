@@ -3,11 +3,11 @@
 #define QTEST_QPA_MOUSE_HANDLING // mouse events go through the window, as real ones do
 #include "tst_photo_support.h"
 
-#include "platform/Colors.h"
-#include "platform/TButton.h"
-#include "platform/TEdit.h"
-#include "platform/TLabel.h"
-#include "platform/TPanel.h"
+#include "Colors.h"
+#include "TButton.h"
+#include "TEdit.h"
+#include "TLabel.h"
+#include "TPanel.h"
 #include "support/TestSupport.h"
 
 #include <QDir>

@@ -2,9 +2,9 @@
 #define QTEST_QPA_MOUSE_HANDLING // mouse events go through the window, as real ones do
 #include "tst_photo_support.h"
 
-#include "platform/TButton.h"
-#include "platform/TEdit.h"
-#include "shell/UntConfig.h"
+#include "TButton.h"
+#include "TEdit.h"
+#include "UntConfig.h"
 #include "support/TestSupport.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 #define QTEST_QPA_MOUSE_HANDLING // mouse events go through the window, as real ones do
 #include "tst_photo_support.h"
 
-#include "platform/TButton.h"
+#include "TButton.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>

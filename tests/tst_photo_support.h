@@ -2,11 +2,11 @@
 // Shared by the cut-photo dialog's tests: the snapshot file in a cache folder of the test's
 // own, a fixture picture, real mouse events on the dialog and reading what it shows.
 
-#include "camera/SnapshotFile.h"
-#include "photo/Photo.h"
-#include "platform/TBitmap.h"
-#include "platform/TImage.h"
-#include "platform/TShape.h"
+#include "Photo.h"
+#include "SnapshotFile.h"
+#include "TBitmap.h"
+#include "TImage.h"
+#include "TShape.h"
 
 #include <QFile>
 #include <QPainter>

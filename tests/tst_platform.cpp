@@ -1,13 +1,13 @@
 // The platform core: the error report and its text rule, handlers that fail alone,
 // modal forms and their results, the keyboard rules, placement and alignment.
-#include "platform/Align.h"
-#include "platform/Application.h"
-#include "platform/Exception.h"
-#include "platform/Forms.h"
-#include "platform/TButton.h"
-#include "platform/TEdit.h"
-#include "platform/TMemo.h"
-#include "platform/TPanel.h"
+#include "Align.h"
+#include "Application.h"
+#include "Exception.h"
+#include "Forms.h"
+#include "TButton.h"
+#include "TEdit.h"
+#include "TMemo.h"
+#include "TPanel.h"
 #include "support/TestSupport.h"
 
 #include <QTest>

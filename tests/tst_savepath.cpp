@@ -2,13 +2,13 @@
 // highlights and a double click that opens, the results of OK, Enter, Cancel, Esc and the
 // close box, the root folder's separator, the current directory carried over to the next
 // chooser, a folder that cannot be entered, and the layout when resized.
-#include "platform/CurrentDir.h"
-#include "platform/TBevel.h"
-#include "platform/TButton.h"
-#include "platform/TDirectoryListBox.h"
-#include "platform/TDriveComboBox.h"
-#include "platform/Volumes.h"
-#include "settings/SavePath.h"
+#include "CurrentDir.h"
+#include "SavePath.h"
+#include "TBevel.h"
+#include "TButton.h"
+#include "TDirectoryListBox.h"
+#include "TDriveComboBox.h"
+#include "Volumes.h"
 #include "support/TestSupport.h"
 
 #include <QCloseEvent>

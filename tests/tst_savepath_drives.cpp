@@ -1,9 +1,9 @@
 // The drives of the folder chooser: the kinds of mounted file systems, pseudo file
 // systems left out, the text of each kind of item, and the mounted volumes of this
 // machine as the drive combo box lists them.
-#include "platform/CurrentDir.h"
-#include "platform/TDriveComboBox.h"
-#include "platform/Volumes.h"
+#include "CurrentDir.h"
+#include "TDriveComboBox.h"
+#include "Volumes.h"
 #include "support/TestSupport.h"
 
 #include <QTest>

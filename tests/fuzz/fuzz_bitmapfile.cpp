@@ -1,9 +1,9 @@
 // Fuzzes the bitmap loader: arbitrary bytes as a .bmp file, loaded into a picture as the
 // cut-photo dialog loads the snapshot. Loading either succeeds or raises the picture error;
 // a loaded bitmap saved again must load back with the same pixels.
-#include "platform/Exception.h"
-#include "platform/TBitmap.h"
-#include "platform/TPicture.h"
+#include "Exception.h"
+#include "TBitmap.h"
+#include "TPicture.h"
 
 #include <QFile>
 #include <QTemporaryDir>

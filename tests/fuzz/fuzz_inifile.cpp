@@ -6,8 +6,8 @@
 // a backslash and another character ("\\\\" is one backslash); flags are taken from the
 // end: the last byte says whether the file exists, the bytes before it whether each step
 // writes (odd) or reads (even). See corpus/inifile for examples.
-#include "platform/Exception.h"
-#include "platform/IniFile.h"
+#include "Exception.h"
+#include "IniFile.h"
 
 #include <QFile>
 #include <QTemporaryDir>

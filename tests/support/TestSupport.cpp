@@ -1,7 +1,7 @@
 #include "support/TestSupport.h"
 
-#include "platform/Forms.h"
-#include "shell/UntConfig.h"
+#include "Forms.h"
+#include "UntConfig.h"
 
 #include <QTimer>
 

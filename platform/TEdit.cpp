@@ -1,3 +1,0 @@
-#include "platform/TEdit.h"
-
-TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {}

@@ -1,6 +1,0 @@
-#include "platform/TLabel.h"
-
-TLabel::TLabel(QWidget* parent) : QLabel(parent) {
-    setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    setTextFormat(Qt::PlainText);
-}

@@ -1,0 +1,8 @@
+#pragma once
+
+#include <QLoggingCategory>
+
+// What the capture code chose and why a camera failed: the device and format picked, the
+// pipeline's errors in GStreamer's own words, disconnects. Silent unless switched on, as in
+// QT_LOGGING_RULES="lanye.camera=true".
+Q_DECLARE_LOGGING_CATEGORY(lcCamera)

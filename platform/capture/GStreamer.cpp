@@ -1,0 +1,10 @@
+#include "GStreamer.h"
+
+#include <gst/gst.h>
+
+#include <mutex>
+
+void InitGStreamer() {
+    static std::once_flag once;
+    std::call_once(once, [] { gst_init(nullptr, nullptr); });
+}

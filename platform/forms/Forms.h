@@ -1,0 +1,64 @@
+#pragma once
+
+#include "Events.h"
+
+#include <QWidget>
+
+class QEventLoop;
+class TButton;
+
+enum TModalResult : int { mrNone = 0, mrOk = 1, mrCancel = 2 };
+enum class TPosition { poDesigned, poMainFormCenter };
+enum class TCloseAction { caNone, caHide, caFree };
+using TCloseEvent = std::function<void(QObject* Sender, TCloseAction& Action)>;
+
+// A window of the program: a top-level widget with the form library's modal showing,
+// modal results, placement, keyboard rules and alignment of its controls.
+class TForm : public QWidget {
+    Q_OBJECT
+public:
+    explicit TForm(QWidget* parent = nullptr);
+    ~TForm() override;
+
+    int ModalResult() const { return FModalResult; }
+    void SetModalResult(int result);
+
+    // Shows the form modally; returns when the modal result is no longer 0.
+    int ShowModal();
+    bool IsModal() const { return FModalLoop != nullptr; }
+
+    TPosition Position = TPosition::poDesigned;
+    TNotifyEvent OnShow;
+    TCloseEvent OnClose;
+
+    // Runs once a stored layout has been applied: takes the layout's form settings
+    // (dynamic properties "Position", "Left", "Top"), remembers the anchors at the
+    // designed size and aligns the controls.
+    void Loaded();
+
+    // Where a form of this outer size is centred over the main form (or the screen),
+    // halves truncated toward zero and negative results clamped to 0.
+    static QPoint CenteredPosition(const QRect& mainFrame, const QSize& outerSize);
+
+    TButton* DefaultButton() const;
+    TButton* CancelButton() const;
+
+    void setVisible(bool visible) override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void PlaceOnShow();
+    void FocusFirstControl();
+    bool ClickMnemonic(const QString& text);
+
+    int FModalResult = mrNone;
+    QEventLoop* FModalLoop = nullptr;
+};
+
+// The form that a control lies on, or nullptr.
+TForm* GetParentForm(const QWidget* control);

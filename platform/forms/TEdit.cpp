@@ -1,0 +1,3 @@
+#include "TEdit.h"
+
+TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {}

@@ -1,0 +1,121 @@
+#include "BitmapFile.h"
+
+#include "Exception.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QSaveFile>
+#include <QtEndian>
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+const char* const BitmapFormat = "bmp";
+
+// Decoding never allocates more than this; the largest bitmap it admits, at four bytes
+// a pixel, fits in it.
+constexpr int AllocationLimitMB = 256;
+constexpr qint64 MaxPixels = qint64(AllocationLimitMB) * 1024 * 1024 / 4;
+
+constexpr quint32 BI_RGB = 0;
+constexpr quint32 BI_BITFIELDS = 3;
+
+QString InvalidBitmap() {
+    return QStringLiteral("Bitmap image is not valid");
+}
+
+// The name as the messages show it: absolute, otherwise unchanged.
+QString FullFileName(const QString& fileName) {
+    return QDir::isAbsolutePath(fileName) ? fileName
+                                          : QDir::currentPath() + QLatin1Char('/') + fileName;
+}
+
+EFCreateError CreateError(const QString& fileName, const QString& reason) {
+    return EFCreateError(
+        QStringLiteral("Cannot create file \"%1\". %2").arg(FullFileName(fileName), reason));
+}
+
+// Checks the headers before the decoder sees the file: the signature, a sane size, and
+// for uncompressed pixels that the file holds all the rows the header promises (the
+// decoder would otherwise accept a file cut short).
+bool HeaderFitsFile(QFile& file) {
+    const QByteArray head = file.read(54);
+    if (head.size() < 26 || !head.startsWith("BM"))
+        return false;
+    const auto* bytes = reinterpret_cast<const uchar*>(head.constData());
+    const quint32 dataOffset = qFromLittleEndian<quint32>(bytes + 10);
+    const quint32 infoSize = qFromLittleEndian<quint32>(bytes + 14);
+    qint64 width = 0;
+    qint64 height = 0;
+    qint64 bitCount = 0;
+    quint32 compression = BI_RGB;
+    if (infoSize == 12) { // the old OS/2 header
+        width = qFromLittleEndian<quint16>(bytes + 18);
+        height = qFromLittleEndian<qint16>(bytes + 20);
+        bitCount = qFromLittleEndian<quint16>(bytes + 24);
+    } else if (infoSize >= 40 && head.size() == 54) {
+        width = qFromLittleEndian<qint32>(bytes + 18);
+        height = qFromLittleEndian<qint32>(bytes + 22);
+        bitCount = qFromLittleEndian<quint16>(bytes + 28);
+        compression = qFromLittleEndian<quint32>(bytes + 30);
+    } else {
+        return false;
+    }
+    height = qAbs(height); // negative: rows stored top-down
+    if (width <= 0 || height == 0 || width > MaxPixels / height)
+        return false;
+    if (compression == BI_RGB || compression == BI_BITFIELDS) {
+        const qint64 rowBytes = (width * bitCount + 31) / 32 * 4;
+        const qint64 dataStart = qMax<qint64>(dataOffset, 14 + qint64(infoSize));
+        if (dataStart + rowBytes * height > file.size())
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QImage ReadBitmapFile(const QString& fileName) {
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2")
+                              .arg(FullFileName(fileName), file.errorString()));
+    if (file.size() == 0)
+        return {};
+    if (!HeaderFitsFile(file) || !file.seek(0))
+        throw EInvalidGraphic(InvalidBitmap());
+    QImageReader::setAllocationLimit(AllocationLimitMB);
+    QImageReader reader(&file, BitmapFormat);
+    // The decoder fills its image in place when it has the size and format of the file's
+    // picture; run-length data that ends early then leaves colour 0, not whatever the
+    // memory held before.
+    QImage image(reader.size(), reader.imageFormat());
+    image.fill(0);
+    if (!reader.read(&image) || image.isNull())
+        throw EInvalidGraphic(InvalidBitmap());
+    return image;
+}
+
+void WriteBitmapFile(const QString& fileName, const QImage& image) {
+    // The file layer would silently cut the name at a NUL and write another file.
+    if (fileName.contains(QChar(0)))
+        throw CreateError(fileName, QString::fromLocal8Bit(std::strerror(EINVAL)));
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        throw CreateError(fileName, file.errorString());
+    if (!image.isNull()) {
+        QImageWriter writer(&file, BitmapFormat);
+        if (!writer.write(image))
+            throw EWriteError(QStringLiteral("Stream write error"));
+    }
+    if (!file.commit()) {
+        // The final name is only taken by the rename; a name the file system refuses
+        // fails there.
+        if (file.error() == QFileDevice::RenameError)
+            throw CreateError(fileName, file.errorString());
+        throw EWriteError(QStringLiteral("Stream write error"));
+    }
+}

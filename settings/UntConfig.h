@@ -1,0 +1,37 @@
+#pragma once
+
+#include "IniFile.h"
+
+#include <QString>
+#include <memory>
+
+// The program's settings, kept in config.ini in the program folder.
+class TConfig {
+public:
+    TConfig();
+    ~TConfig();
+    TConfig(const TConfig&) = delete;
+    TConfig& operator=(const TConfig&) = delete;
+
+    QString PhotoType = QStringLiteral("JPG");
+    QString PhotoPath;
+    std::unique_ptr<TIniFile> IniFile;
+
+    void Load();
+    void Save();
+};
+
+// The program folder: the folder of the running executable, ending in a separator.
+extern QString AppPath;
+// The one settings object, alive from start-up to shutdown.
+extern TConfig* AppConfig;
+
+// The unit's start-up and shutdown: forms AppPath, creates and loads AppConfig before
+// any window exists; frees AppConfig and empties AppPath at the end.
+class UntConfigUnit {
+public:
+    UntConfigUnit();
+    ~UntConfigUnit();
+    UntConfigUnit(const UntConfigUnit&) = delete;
+    UntConfigUnit& operator=(const UntConfigUnit&) = delete;
+};
