@@ -195,6 +195,8 @@ private slots:
         QTest::newRow("MJPEG, stretched") << MjpegDriver({320, 240}) << QSize(320, 240) << true;
         QTest::newRow("MJPEG larger than the window, stretched")
             << MjpegDriver({800, 600}) << QSize(800, 600) << true;
+        QTest::newRow("MJPEG wider than the window, stretched")
+            << MjpegDriver({1280, 720}) << QSize(1280, 720) << true;
         QTest::newRow("MJPEG larger than the window, not scaled")
             << MjpegDriver({800, 600}) << QSize(800, 600) << false;
         QTest::newRow("raw, not scaled") << RawDriver({320, 240}) << QSize(320, 240) << false;
@@ -226,7 +228,8 @@ private slots:
         QList<QPoint> points;
         for (int bar = 0; bar < 7; ++bar)
             points << QPoint((2 * bar + 1) * size.width() / 14, size.height() / 4);
-        points << QPoint(size.width() - 5, size.height() / 4) << QPoint(20, size.height() - 5);
+        points << QPoint(size.width() - 5, size.height() / 4) << QPoint(20, size.height() - 5)
+               << QPoint(20, 3); // the frame's top edge, where a letterbox would be
         auto matches = [&] {
             const QImage shown = FParent->grab(windowBounds).toImage();
             for (QPoint at : points)
