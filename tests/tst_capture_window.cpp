@@ -193,6 +193,12 @@ private slots:
         QTest::addColumn<bool>("scale");
         QTest::newRow("raw, stretched") << RawDriver({640, 480}) << QSize(640, 480) << true;
         QTest::newRow("MJPEG, stretched") << MjpegDriver({320, 240}) << QSize(320, 240) << true;
+        QTest::newRow("MJPEG larger than the window, stretched")
+            << MjpegDriver({800, 600}) << QSize(800, 600) << true;
+        QTest::newRow("MJPEG wider than the window, stretched")
+            << MjpegDriver({1280, 720}) << QSize(1280, 720) << true;
+        QTest::newRow("MJPEG larger than the window, not scaled")
+            << MjpegDriver({800, 600}) << QSize(800, 600) << false;
         QTest::newRow("raw, not scaled") << RawDriver({320, 240}) << QSize(320, 240) << false;
     }
 
@@ -222,7 +228,8 @@ private slots:
         QList<QPoint> points;
         for (int bar = 0; bar < 7; ++bar)
             points << QPoint((2 * bar + 1) * size.width() / 14, size.height() / 4);
-        points << QPoint(size.width() - 5, size.height() / 4) << QPoint(20, size.height() - 5);
+        points << QPoint(size.width() - 5, size.height() / 4) << QPoint(20, size.height() - 5)
+               << QPoint(20, 3); // the frame's top edge, where a letterbox would be
         auto matches = [&] {
             const QImage shown = FParent->grab(windowBounds).toImage();
             for (QPoint at : points)
@@ -230,6 +237,9 @@ private slots:
                     return false;
             return true;
         };
+        // Frames that came after the window told the size it draws them at.
+        const int shown = window->FramesShown();
+        QTRY_VERIFY_WITH_TIMEOUT(window->FramesShown() >= shown + 2, 5000);
         QTRY_VERIFY_WITH_TIMEOUT(matches(), 5000);
     }
 
@@ -248,6 +258,9 @@ private slots:
         UseDrivers({driver});
         const HWND window = CreateConnected();
         QVERIFY(Window(window)->Connected());
+        // Frames shown stretched to the window: the snapshot still has the camera's size.
+        const int shown = Window(window)->FramesShown();
+        QTRY_VERIFY_WITH_TIMEOUT(Window(window)->FramesShown() >= shown + 2, 5000);
         QCOMPARE(Snapshot(window), 1);
 
         QFile file(SnapshotPath());
@@ -385,18 +398,21 @@ private slots:
     }
 
     void showsFramesInPreviewOrOverlay_data() {
+        QTest::addColumn<QString>("driver");
         QTest::addColumn<bool>("preview");
         QTest::addColumn<bool>("overlay");
-        QTest::newRow("neither") << false << false;
-        QTest::newRow("preview") << true << false;
-        QTest::newRow("overlay") << false << true;
+        QTest::newRow("neither") << YuyvDriver({640, 480}) << false << false;
+        QTest::newRow("preview") << YuyvDriver({640, 480}) << true << false;
+        QTest::newRow("overlay") << YuyvDriver({640, 480}) << false << true;
+        QTest::newRow("neither, MJPEG") << MjpegDriver({800, 600}) << false << false;
     }
 
     // A frame is converted for the screen only when shown; a snapshot has one all the same.
     void showsFramesInPreviewOrOverlay() {
+        QFETCH(QString, driver);
         QFETCH(bool, preview);
         QFETCH(bool, overlay);
-        UseDrivers({YuyvDriver({640, 480})});
+        UseDrivers({driver});
         const HWND handle = Create();
         SendMessageA(handle, WM_CAP_DRIVER_CONNECT, 0, 0);
         SendMessageA(handle, WM_CAP_SET_SCALE, 1, 0);
@@ -413,6 +429,39 @@ private slots:
         QVERIFY(ShowsSmpteBars(QImage(SnapshotPath())));
         if (preview || overlay)
             QVERIFY(ShowsSmpteBars(window->grab().toImage()));
+    }
+
+    // With the camera's logging switched on, a camera says which format it was asked for
+    // and, when it fails, why in GStreamer's own words.
+    void logsTheFormatAndWhyTheCameraFailed() {
+        struct TCapture {
+            QMutex Mutex;
+            QStringList Lines;
+        };
+        static TCapture logged;
+        logged.Lines.clear();
+        QLoggingCategory::setFilterRules(QStringLiteral("lanye.camera=true"));
+        const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext& context, const QString& text) {
+                if (qstrcmp(context.category, "lanye.camera") == 0) {
+                    QMutexLocker lock(&logged.Mutex);
+                    logged.Lines << text;
+                }
+            });
+        const auto restore = qScopeGuard([previous] {
+            qInstallMessageHandler(previous);
+            QLoggingCategory::setFilterRules(QString());
+        });
+        UseDrivers({RawDriver({320, 240}, " ! identity error-after=5")});
+        TCaptureWindow* window = Window(CreateConnected());
+        QTRY_COMPARE_WITH_TIMEOUT(window->StatusText(), QStringLiteral("摄像头已断开"), 5000);
+
+        const QString failure =
+            QString::fromUtf8(g_dgettext("gstreamer-1.0", "Failed after iterations as requested."));
+        QMutexLocker lock(&logged.Mutex);
+        QCOMPARE(logged.Lines.filter(QStringLiteral("format: video/x-raw")).size(), 1);
+        QVERIFY(logged.Lines.filter(QStringLiteral("format:")).first().contains("width=(int)320"));
+        QVERIFY2(!logged.Lines.filter(failure).isEmpty(), qPrintable(logged.Lines.join('\n')));
     }
 
     void showsAtMostOneFrameAPreviewPeriod() {

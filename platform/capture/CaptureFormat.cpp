@@ -1,5 +1,7 @@
 #include "CaptureFormat.h"
 
+#include "GstHandles.h"
+
 #include <gst/gst.h>
 
 #include <optional>
@@ -15,18 +17,18 @@ constexpr const char* jpeg = "image/jpeg";
 // The size of the structure nearest to wanted: fixed sizes as they are, ranges and lists
 // fixated toward wanted, a missing field taken as wanted.
 std::optional<QSize> NearestSize(const GstStructure* offered, QSize wanted) {
-    GstStructure* copy = gst_structure_copy(offered);
-    if (!gst_structure_has_field(copy, "width"))
-        gst_structure_set(copy, "width", G_TYPE_INT, wanted.width(), nullptr);
-    if (!gst_structure_has_field(copy, "height"))
-        gst_structure_set(copy, "height", G_TYPE_INT, wanted.height(), nullptr);
-    gst_structure_fixate_field_nearest_int(copy, "width", wanted.width());
-    gst_structure_fixate_field_nearest_int(copy, "height", wanted.height());
+    const TGstStructure copy(gst_structure_copy(offered));
+    if (!gst_structure_has_field(copy.get(), "width"))
+        gst_structure_set(copy.get(), "width", G_TYPE_INT, wanted.width(), nullptr);
+    if (!gst_structure_has_field(copy.get(), "height"))
+        gst_structure_set(copy.get(), "height", G_TYPE_INT, wanted.height(), nullptr);
+    gst_structure_fixate_field_nearest_int(copy.get(), "width", wanted.width());
+    gst_structure_fixate_field_nearest_int(copy.get(), "height", wanted.height());
     int width = 0;
     int height = 0;
-    const bool fixed = gst_structure_get_int(copy, "width", &width) &&
-                       gst_structure_get_int(copy, "height", &height) && width > 0 && height > 0;
-    gst_structure_free(copy);
+    const bool fixed = gst_structure_get_int(copy.get(), "width", &width) &&
+                       gst_structure_get_int(copy.get(), "height", &height) && width > 0 &&
+                       height > 0;
     return fixed ? std::optional<QSize>(QSize(width, height)) : std::nullopt;
 }
 

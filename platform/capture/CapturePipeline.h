@@ -1,5 +1,7 @@
 #pragma once
 
+#include "GstHandles.h"
+
 #include <gst/app/gstappsink.h>
 #include <gst/gst.h>
 #include <gst/video/video.h>
@@ -15,11 +17,14 @@
 struct TCaptureDriver;
 
 // The running pipeline of a connected capture window: driver source ! format filter !
-// (JPEG decoder) ! videoconvert ! appsink. The newest frame is kept as it comes; only the
-// frames the screen will show pass on to be converted to 32-bit RGB, on the streaming
-// thread, and are wrapped without copying. A snapshot while nothing is shown converts the
-// newest frame when asked for. The two notifications run on a streaming thread: keep them
-// short and let them only post to the GUI thread.
+// (JPEG decoder) ! converter ! appsink. Each frame is looked at as the source sends it,
+// before it is decoded: only the frames the screen will show pass on to be decoded and
+// converted to 32-bit RGB, on the streaming thread, and are wrapped without copying. A
+// JPEG camera's frames are scaled down toward the size the window draws them at before
+// they are converted. A snapshot takes the frame on the screen at the camera's
+// resolution, or the newest while nothing is shown; a frame that is not on the screen at
+// full size is kept as it came and converted when asked for. The two notifications run on
+// a streaming thread: keep them short and let them only post to the GUI thread.
 class TCapturePipeline {
 public:
     struct TNotifications {
@@ -39,44 +44,59 @@ public:
 
     // True once the stream has failed or ended; the pipeline then has no frame.
     bool Failed() const;
-    // The frame a snapshot takes, null when the stream failed: while frames are shown, the
-    // one on the screen (what the user sees is what the snapshot holds); otherwise the
-    // newest one.
+    // The frame a snapshot takes, at the camera's resolution, null when the stream failed:
+    // while frames are shown, the one on the screen (what the user sees is what the
+    // snapshot holds); otherwise the newest one.
     QImage CurrentFrame() const;
     // The newest frame converted for the screen; allows the next FrameToShow.
     QImage TakeFrameToShow();
 
     void SetShowing(bool showing);
     void SetPreviewRate(std::chrono::milliseconds rate);
+    // The size the window draws frames at; empty when it draws them at their own size.
+    void SetShownSize(QSize size);
 
 private:
+    // A frame as the source sent it, before any decoding.
+    struct TSourceFrame {
+        TGstBuffer Buffer;
+        TGstCaps Caps;
+    };
+
     explicit TCapturePipeline(TNotifications notifications);
     bool Build(const TCaptureDriver& driver, QSize window);
     bool WaitForFirstFrame(std::chrono::milliseconds wait);
-    QImage WrapFrame(GstSample* sample);
+    QImage WrapFrame(TGstSample sample);
+    bool IsDecodedSize(QSize size) const;
+    bool ShowIsDue(qint64 now) const;
+    void ScheduleNextShow(qint64 now);
 
     static GstPadProbeReturn OnFrame(GstPad* pad, GstPadProbeInfo* info, gpointer self);
     static GstFlowReturn OnNewSample(GstAppSink* sink, gpointer self);
     static GstBusSyncReply OnBusMessage(GstBus* bus, GstMessage* message, gpointer self);
 
     const TNotifications FNotifications;
-    GstElement* FPipeline = nullptr;
+    TGstElement FPipeline;
+    TGstElement FShownSizeFilter; // JPEG only: the size frames are converted at
+    TGstPad FConverterInput;      // its caps tell the size frames are decoded at
+    QSize FFormatSize;
 
     // Streaming thread only.
     bool FConvertingToShow = false; // the frame OnFrame let pass is for the screen
-    GstCaps* FFrameCaps = nullptr;
+    TSourceFrame FConverting;       // that frame as it came, when it may be scaled down
+    TGstCaps FFrameCaps;
     GstVideoInfo FFrameInfo;
 
     mutable QMutex FMutex;
     QWaitCondition FFirstFrameOrFailure;
-    GstBuffer* FNewest = nullptr; // as it came, in FNewestCaps
-    GstCaps* FNewestCaps = nullptr;
     QImage FConverted; // the newest frame converted for the screen
-    bool FConvertedIsNewest = false;
+    // The frame a snapshot converts, when FConverted is not that frame at full size: the
+    // newest while nothing is shown, otherwise the frame on the screen if it was scaled.
+    TSourceFrame FKept;
     bool FFailed = false;
     bool FRunning = false;
     bool FShowing = false;
     bool FShowPending = false;
-    qint64 FLastShowPosted = 0; // microseconds of the monotonic clock
-    qint64 FPreviewRate = 0;    // microseconds
+    qint64 FNextShowDue = 0; // microseconds of the monotonic clock
+    qint64 FPreviewRate = 0; // microseconds
 };

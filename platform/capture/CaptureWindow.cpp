@@ -50,6 +50,7 @@ bool TCaptureWindow::DriverConnect(int index) {
     }
     FStatus = TStatus::Live;
     FPipeline->SetPreviewRate(std::chrono::milliseconds(FPreviewRate));
+    FPipeline->SetShownSize(ShownSize());
     ApplyShowing();
     return true;
 }
@@ -67,7 +68,13 @@ void TCaptureWindow::Stop(TStatus status) {
 
 void TCaptureWindow::SetScale(bool on) {
     FScale = on;
+    if (FPipeline)
+        FPipeline->SetShownSize(ShownSize());
     update();
+}
+
+QSize TCaptureWindow::ShownSize() const {
+    return FScale ? size() * devicePixelRatio() : QSize();
 }
 
 void TCaptureWindow::SetPreviewRate(int milliseconds) {

@@ -46,6 +46,8 @@ private:
     void ShowNewestFrame();
     void StreamStopped();
     void ApplyShowing();
+    // The size frames are drawn at, in device pixels; empty when drawn at their own size.
+    QSize ShownSize() const;
     void Stop(TStatus status);
 
     std::unique_ptr<TCapturePipeline> FPipeline;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <gst/gst.h>
+#include <gst/video/video.h>
 
 #include <memory>
 #include <utility>
@@ -79,8 +80,8 @@ using TGstBuffer = TGstHandle<GstBuffer, GstHandleTraits::Buffer>;
 using TGstSample = TGstHandle<GstSample, GstHandleTraits::Sample>;
 using TGstMessage = TGstHandle<GstMessage, GstHandleTraits::Message>;
 
-// Memory that GLib hands over: strings to g_free, errors to g_error_free, and the
-// structure of a caps description to gst_structure_free.
+// Memory that GLib hands over: strings to g_free, errors to g_error_free, the structure
+// of a caps description to gst_structure_free, a video converter to its own free.
 struct TGFree {
     void operator()(void* memory) const { g_free(memory); }
 };
@@ -90,9 +91,13 @@ struct TGErrorFree {
 struct TGstStructureFree {
     void operator()(GstStructure* structure) const { gst_structure_free(structure); }
 };
+struct TGstVideoConverterFree {
+    void operator()(GstVideoConverter* converter) const { gst_video_converter_free(converter); }
+};
 using TGString = std::unique_ptr<gchar, TGFree>;
 using TGError = std::unique_ptr<GError, TGErrorFree>;
 using TGstStructure = std::unique_ptr<GstStructure, TGstStructureFree>;
+using TGstVideoConverter = std::unique_ptr<GstVideoConverter, TGstVideoConverterFree>;
 
 // A list of devices as gst_device_monitor_get_devices returns it: each device and the
 // list itself released together.

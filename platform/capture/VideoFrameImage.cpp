@@ -1,48 +1,75 @@
 #include "VideoFrameImage.h"
 
+#include <utility>
+
 namespace {
+
+// A video frame mapped for as long as this lives.
+class TMappedVideoFrame {
+public:
+    TMappedVideoFrame(const GstVideoInfo& info, GstBuffer* buffer, GstMapFlags flags)
+        : FMapped(buffer && gst_video_frame_map(&FFrame, &info, buffer, flags)) {}
+    ~TMappedVideoFrame() {
+        if (FMapped)
+            gst_video_frame_unmap(&FFrame);
+    }
+    TMappedVideoFrame(const TMappedVideoFrame&) = delete;
+    TMappedVideoFrame& operator=(const TMappedVideoFrame&) = delete;
+
+    explicit operator bool() const { return FMapped; }
+    GstVideoFrame* get() { return &FFrame; }
+
+private:
+    GstVideoFrame FFrame{};
+    const bool FMapped;
+};
+
+// A buffer's memory mapped for reading for as long as this lives.
+class TMappedBuffer {
+public:
+    explicit TMappedBuffer(GstBuffer* buffer)
+        : FBuffer(buffer), FMapped(buffer && gst_buffer_map(buffer, &FInfo, GST_MAP_READ)) {}
+    ~TMappedBuffer() {
+        if (FMapped)
+            gst_buffer_unmap(FBuffer, &FInfo);
+    }
+    TMappedBuffer(const TMappedBuffer&) = delete;
+    TMappedBuffer& operator=(const TMappedBuffer&) = delete;
+
+    explicit operator bool() const { return FMapped; }
+    const uchar* Data() const { return FInfo.data; }
+    int Size() const { return int(FInfo.size); }
+
+private:
+    GstBuffer* const FBuffer;
+    GstMapInfo FInfo{};
+    const bool FMapped;
+};
 
 // A mapped frame, alive as long as a QImage shares its pixels.
 struct THeldFrame {
-    GstSample* Sample;
-    GstVideoFrame Frame;
+    THeldFrame(TGstSample sample, const GstVideoInfo& info)
+        : Sample(std::move(sample)),
+          Frame(info, gst_sample_get_buffer(Sample.get()), GST_MAP_READ) {}
+    TGstSample Sample;
+    TMappedVideoFrame Frame;
 };
 
-void ReleaseFrame(void* info) {
-    auto* held = static_cast<THeldFrame*>(info);
-    gst_video_frame_unmap(&held->Frame);
-    gst_sample_unref(held->Sample);
-    delete held;
+void ReleaseFrame(void* held) {
+    delete static_cast<THeldFrame*>(held);
 }
 
-} // namespace
-
-GstVideoFormat ScreenVideoFormat() {
-    return G_BYTE_ORDER == G_LITTLE_ENDIAN ? GST_VIDEO_FORMAT_BGRx : GST_VIDEO_FORMAT_xRGB;
-}
-
-QImage WrapVideoFrame(GstSample* sample, const GstVideoInfo& info) {
-    GstBuffer* buffer = gst_sample_get_buffer(sample);
-    auto* held = new THeldFrame{sample, {}};
-    if (!buffer || GST_VIDEO_INFO_FORMAT(&info) != ScreenVideoFormat() ||
-        !gst_video_frame_map(&held->Frame, &info, buffer, GST_MAP_READ)) {
-        gst_sample_unref(sample);
-        delete held;
+QImage DecodeJpeg(GstBuffer* buffer) {
+    const TMappedBuffer bytes(buffer);
+    if (!bytes)
         return {};
-    }
-    return QImage(static_cast<const uchar*>(GST_VIDEO_FRAME_PLANE_DATA(&held->Frame, 0)),
-                  GST_VIDEO_FRAME_WIDTH(&held->Frame), GST_VIDEO_FRAME_HEIGHT(&held->Frame),
-                  GST_VIDEO_FRAME_PLANE_STRIDE(&held->Frame, 0), QImage::Format_RGB32, ReleaseFrame,
-                  held);
+    return QImage::fromData(bytes.Data(), bytes.Size(), "JPEG")
+        .convertToFormat(QImage::Format_RGB32);
 }
 
-QImage ConvertVideoFrame(GstBuffer* buffer, GstCaps* caps) {
-    GstVideoInfo from;
-    if (!buffer || !caps || !gst_video_info_from_caps(&from, caps) ||
-        GST_VIDEO_INFO_FORMAT(&from) == GST_VIDEO_FORMAT_ENCODED)
-        return {};
-    GstVideoFrame source;
-    if (!gst_video_frame_map(&source, &from, buffer, GST_MAP_READ))
+QImage ConvertRawFrame(GstBuffer* buffer, const GstVideoInfo& from) {
+    TMappedVideoFrame source(from, buffer, GST_MAP_READ);
+    if (!source)
         return {};
     const int width = GST_VIDEO_INFO_WIDTH(&from);
     const int height = GST_VIDEO_INFO_HEIGHT(&from);
@@ -58,20 +85,47 @@ QImage ConvertVideoFrame(GstBuffer* buffer, GstCaps* caps) {
     // The image's own rows are the destination: no buffer of the library's in between.
     GST_VIDEO_INFO_PLANE_STRIDE(&to, 0) = int(image.bytesPerLine());
     GST_VIDEO_INFO_SIZE(&to) = gsize(image.sizeInBytes());
-    GstBuffer* rows =
-        gst_buffer_new_wrapped_full(GstMemoryFlags(0), image.bits(), gsize(image.sizeInBytes()), 0,
-                                    gsize(image.sizeInBytes()), nullptr, nullptr);
-    GstVideoFrame target;
-    bool converted = false;
-    if (gst_video_frame_map(&target, &to, rows, GST_MAP_WRITE)) {
-        if (GstVideoConverter* converter = gst_video_converter_new(&from, &to, nullptr)) {
-            gst_video_converter_frame(converter, &source, &target);
-            gst_video_converter_free(converter);
-            converted = true;
-        }
-        gst_video_frame_unmap(&target);
+    const TGstBuffer rows(gst_buffer_new_wrapped_full(GstMemoryFlags(0), image.bits(),
+                                                      gsize(image.sizeInBytes()), 0,
+                                                      gsize(image.sizeInBytes()), nullptr, nullptr),
+                          TRefMode::HasRef);
+    TMappedVideoFrame target(to, rows.get(), GST_MAP_WRITE);
+    const TGstVideoConverter converter(target ? gst_video_converter_new(&from, &to, nullptr)
+                                              : nullptr);
+    if (!converter)
+        return {};
+    gst_video_converter_frame(converter.get(), source.get(), target.get());
+    return image;
+}
+
+} // namespace
+
+GstVideoFormat ScreenVideoFormat() {
+    return G_BYTE_ORDER == G_LITTLE_ENDIAN ? GST_VIDEO_FORMAT_BGRx : GST_VIDEO_FORMAT_xRGB;
+}
+
+QImage WrapVideoFrame(TGstSample sample, const GstVideoInfo& info) {
+    if (GST_VIDEO_INFO_FORMAT(&info) != ScreenVideoFormat())
+        return {};
+    auto* held = new THeldFrame(std::move(sample), info);
+    if (!held->Frame) {
+        delete held;
+        return {};
     }
-    gst_buffer_unref(rows);
-    gst_video_frame_unmap(&source);
-    return converted ? image : QImage();
+    GstVideoFrame* frame = held->Frame.get();
+    return QImage(static_cast<const uchar*>(GST_VIDEO_FRAME_PLANE_DATA(frame, 0)),
+                  GST_VIDEO_FRAME_WIDTH(frame), GST_VIDEO_FRAME_HEIGHT(frame),
+                  GST_VIDEO_FRAME_PLANE_STRIDE(frame, 0), QImage::Format_RGB32, ReleaseFrame, held);
+}
+
+QImage ConvertVideoFrame(GstBuffer* buffer, GstCaps* caps) {
+    if (!buffer || !caps || gst_caps_get_size(caps) == 0)
+        return {};
+    if (gst_structure_has_name(gst_caps_get_structure(caps, 0), "image/jpeg"))
+        return DecodeJpeg(buffer);
+    GstVideoInfo from;
+    if (!gst_video_info_from_caps(&from, caps) ||
+        GST_VIDEO_INFO_FORMAT(&from) == GST_VIDEO_FORMAT_ENCODED)
+        return {};
+    return ConvertRawFrame(buffer, from);
 }

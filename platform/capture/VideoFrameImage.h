@@ -1,5 +1,7 @@
 #pragma once
 
+#include "GstHandles.h"
+
 #include <gst/gst.h>
 #include <gst/video/video.h>
 
@@ -9,10 +11,10 @@
 GstVideoFormat ScreenVideoFormat();
 
 // Wraps a sample of ScreenVideoFormat() frames described by info, without copying: the
-// image owns the sample's reference and keeps the frame mapped while it is shared.
-// Null (and the reference dropped) when the frame cannot be mapped.
-QImage WrapVideoFrame(GstSample* sample, const GstVideoInfo& info);
+// image holds the sample and keeps the frame mapped while it is shared. Null when the
+// frame cannot be mapped.
+QImage WrapVideoFrame(TGstSample sample, const GstVideoInfo& info);
 
-// A new 32-bit RGB image of a raw frame of any format the video library converts from;
-// null when the caps do not describe a raw frame or the buffer cannot be mapped.
+// A new 32-bit RGB image of a raw frame of any format the video library converts from, or
+// of a JPEG frame; null when the caps describe neither or the frame cannot be read.
 QImage ConvertVideoFrame(GstBuffer* buffer, GstCaps* caps);
