@@ -1,12 +1,15 @@
 #include "Application.h"
 #include "BoxLog.h"
 #include "Camera.h"
+#include "CommandLine.h"
 #include "MemoryReuse.h"
 #include "UntConfig.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
+    if (const auto exitCode = AnswerCommandLine(argc, argv, stdout))
+        return *exitCode;
     ReuseFreedMemory();
     QApplication toolkit(argc, argv);
     TApplication application;
