@@ -3,6 +3,7 @@
 #include "Camera.h"
 #include "CommandLine.h"
 #include "MemoryReuse.h"
+#include "QtTranslation.h"
 #include "UntConfig.h"
 
 #include <QApplication>
@@ -12,6 +13,7 @@ int main(int argc, char* argv[]) {
         return *exitCode;
     ReuseFreedMemory();
     QApplication toolkit(argc, argv);
+    InstallQtTranslation(toolkit);
     TApplication application;
     const UntConfigUnit untConfig;
 
