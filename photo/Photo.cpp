@@ -1,6 +1,7 @@
 #include "Photo.h"
 
 #include "Application.h"
+#include "ProgramPlaces.h"
 #include "SnapshotFile.h"
 #include "SysUtils.h"
 #include "TBitmap.h"
@@ -114,7 +115,8 @@ void TFormPhotoOk::btn1Click(QObject*) {
         ShowMessage(QStringLiteral("请先输入照片文件名！"));
         return;
     }
-    const QString folder = Trim(AppConfig->PhotoPath).isEmpty() ? AppPath : AppConfig->PhotoPath;
+    const QString folder =
+        Trim(AppConfig->PhotoPath).isEmpty() ? DefaultPhotoFolder(AppPath) : AppConfig->PhotoPath;
     const QString extension = AppConfig->PhotoType == QLatin1String("JPG") ? QStringLiteral(".JPG")
                                                                            : QStringLiteral(".BMP");
     // The separator goes in even after a folder that ends in one. Both kinds are written

@@ -1,17 +1,36 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing need; installs nothing
-# when they are all present.
+# Installs the Debian packages that a purpose needs, and nothing when they are all present:
+#   scripts/deps.sh [--for build|run|test|package]... [another package]...
+# Without --for it installs what building, running and testing need. It may be run as any
+# user: only apt-get is called through sudo.
 set -euo pipefail
 
-packages=(
-    build-essential cmake ninja-build pkg-config
-    qt6-base-dev qt6-base-dev-tools libgl-dev
-    libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
-    gstreamer1.0-plugins-base gstreamer1.0-plugins-good
-    fonts-wqy-microhei
-    xvfb xauth xdotool
-    "$@"
+declare -A purposes=(
+    [build]="build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
+             libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev"
+    [run]="gstreamer1.0-plugins-base gstreamer1.0-plugins-good fonts-wqy-microhei qt6-wayland
+           qt6-translations-l10n"
+    [test]="xvfb xauth xdotool"
+    [package]="dpkg-dev file desktop-file-utils appstream"
 )
+
+chosen=()
+packages=()
+while [ $# -gt 0 ]; do
+    if [ "$1" = "--for" ]; then
+        [ -n "${purposes[${2:-}]:-}" ] || { echo "deps.sh: unknown purpose '${2:-}'" >&2; exit 2; }
+        chosen+=("$2")
+        shift 2
+    else
+        packages+=("$1")
+        shift
+    fi
+done
+[ ${#chosen[@]} -gt 0 ] || chosen=(build run test)
+for purpose in "${chosen[@]}"; do
+    # shellcheck disable=SC2206 # the lists are split on white space
+    packages+=(${purposes[$purpose]})
+done
 
 missing=()
 for p in "${packages[@]}"; do
@@ -20,7 +39,10 @@ done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 sudo=""
-[ "$(id -u)" -eq 0 ] || sudo="sudo"
+if [ "$(id -u)" -ne 0 ]; then
+    command -v sudo >/dev/null || { echo "deps.sh: install as root: ${missing[*]}" >&2; exit 1; }
+    sudo="sudo"
+fi
 echo "Installing: ${missing[*]}"
 if [ -z "$(ls -A /var/lib/apt/lists 2>/dev/null | grep -v -E '^(lock|partial|auxfiles)$')" ] \
     || ! apt-cache show "${missing[0]}" >/dev/null 2>&1; then

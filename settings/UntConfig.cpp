@@ -1,6 +1,9 @@
 #include "UntConfig.h"
 
+#include "ProgramPlaces.h"
 #include "SysUtils.h"
+
+#include <QDir>
 
 namespace {
 
@@ -13,9 +16,7 @@ const QString photoTypeKey = QStringLiteral("PhotoType");
 QString AppPath;
 TConfig* AppConfig = nullptr;
 
-TConfig::TConfig()
-    : IniFile(std::make_unique<TIniFile>(
-          ChangeFileExt(AppPath + QStringLiteral("config"), QStringLiteral(".ini")))) {}
+TConfig::TConfig() : IniFile(std::make_unique<TIniFile>(ConfigFileName(AppPath))) {}
 
 TConfig::~TConfig() = default;
 
@@ -25,6 +26,8 @@ void TConfig::Load() {
 }
 
 void TConfig::Save() {
+    // The user's config folder of an installed copy is made by its first save.
+    QDir().mkpath(ExtractFilePath(IniFile->FileName()));
     IniFile->WriteString(section, photoPathKey, PhotoPath);
     IniFile->WriteString(section, photoTypeKey, PhotoType);
 }

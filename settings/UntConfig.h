@@ -5,7 +5,8 @@
 #include <QString>
 #include <memory>
 
-// The program's settings, kept in config.ini in the program folder.
+// The program's settings, kept in config.ini: in the program folder, or in the user's
+// config folder for an installed copy (ProgramPlaces.h).
 class TConfig {
 public:
     TConfig();

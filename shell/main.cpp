@@ -1,14 +1,19 @@
 #include "Application.h"
 #include "BoxLog.h"
 #include "Camera.h"
+#include "CommandLine.h"
 #include "MemoryReuse.h"
+#include "QtTranslation.h"
 #include "UntConfig.h"
 
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
+    if (const auto exitCode = AnswerCommandLine(argc, argv, stdout))
+        return *exitCode;
     ReuseFreedMemory();
     QApplication toolkit(argc, argv);
+    InstallQtTranslation(toolkit);
     TApplication application;
     const UntConfigUnit untConfig;
 

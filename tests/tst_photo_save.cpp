@@ -234,45 +234,32 @@ void TestPhotoSave::fileNameAndExtension() {
 
 void TestPhotoSave::fileThatCannotBeCreated_data() {
     QTest::addColumn<QString>("photoPath");
-    QTest::addColumn<QString>("programPath");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("error");
     const QString missing = QStringLiteral("No such file or directory.");
     QTest::newRow("missing folder") << "<photos>/missing"
-                                    << ""
                                     << "photo"
                                     << "<photos>/missing/photo.JPG\". " + missing;
     QTest::newRow("missing folder ending in a separator")
         << "<photos>/missing/"
-        << ""
         << "photo"
         << "<photos>/missing//photo.JPG\". " + missing;
-    QTest::newRow("missing program folder") << ""
-                                            << "<photos>/gone/"
-                                            << "photo"
-                                            << "<photos>/gone//photo.JPG\". " + missing;
     QTest::newRow("name with a missing folder") << "<photos>"
-                                                << ""
                                                 << "missing/photo"
                                                 << "<photos>/missing/photo.JPG\". " + missing;
     const QString longName(300, u'照');
     QTest::newRow("name too long")
-        << "<photos>"
-        << "" << longName << "<photos>/" + longName + ".JPG\". File name too long.";
+        << "<photos>" << longName << "<photos>/" + longName + ".JPG\". File name too long.";
     const QString withNul = QStringLiteral("ph") + QChar(0) + QStringLiteral("oto");
     QTest::newRow("NUL in the name")
-        << "<photos>"
-        << "" << withNul << "<photos>/" + withNul + ".JPG\". Invalid argument.";
+        << "<photos>" << withNul << "<photos>/" + withNul + ".JPG\". Invalid argument.";
 }
 
 void TestPhotoSave::fileThatCannotBeCreated() {
     QFETCH(QString, photoPath);
-    QFETCH(QString, programPath);
     QFETCH(QString, name);
     QFETCH(QString, error);
     AppConfig->PhotoPath = photoPath.replace("<photos>", photoFolder());
-    if (!programPath.isEmpty())
-        AppPath = programPath.replace("<photos>", photoFolder());
     openAndCut();
     const QImage photo = photoOf(*form);
     const QByteArray snapshot = fileBytes(SnapshotFileName());

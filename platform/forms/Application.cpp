@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <cstdio>
 
@@ -78,6 +79,8 @@ void TApplication::ShowMessageBox(const QString& text) {
         return;
     }
     QMessageBox box(QMessageBox::NoIcon, Title, text, QMessageBox::Ok);
+    // The simple box keeps its own "OK", whatever language Qt's standard buttons speak.
+    box.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
     box.setEscapeButton(QMessageBox::Ok);
     box.setDefaultButton(QMessageBox::Ok);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
