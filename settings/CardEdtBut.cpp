@@ -60,6 +60,10 @@ void TCardEdtBut::SetButtonBmp(TBmpCount value) {
     FButton->SetNumGlyphs(2);
 }
 
+TEventField TCardEdtBut::PublishedEvent(const QByteArray& name) {
+    return name == "OnButClick" ? TEventField(&OnButClick) : TEventField();
+}
+
 void TCardEdtBut::SetButVisible(bool value) {
     if (value == FButVisible)
         return;
