@@ -72,15 +72,6 @@ void TCardEdtBut::SetButVisible(bool value) {
     UpdateButton();
 }
 
-void TCardEdtBut::SetCtl3D(bool value) {
-    if (value == FCtl3D)
-        return;
-    FCtl3D = value;
-    ApplyEdge();
-    // A new edge gives a new client area, which lays the button out as a resize does.
-    UpdateButton();
-}
-
 void TCardEdtBut::ApplyEdge() {
     const int edge = FCtl3D ? 2 : 1;
     setContentsMargins(edge, edge, edge, edge);

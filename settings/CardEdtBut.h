@@ -53,7 +53,6 @@ public:
     // cannot set it: when loaded, the edit takes its parent's (the "Ctl3D" property of
     // the nearest container that has one, else on).
     bool Ctl3D() const { return FCtl3D; }
-    void SetCtl3D(bool value);
 
     // Runs once the stored layout has set the properties.
     virtual void Loaded();
