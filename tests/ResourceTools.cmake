@@ -1,3 +1,4 @@
+cmake_minimum_required(VERSION 3.25)
 # Runs each generator into an empty folder and compares what they draw with the
 # committed images: the same set of files, each the same to the byte.
 # Arguments: TOOLS (the generators), COMMITTED (the folders of the committed images),
