@@ -9,32 +9,12 @@
 #include "TButton.h"
 #include "TPanel.h"
 
-#include "ui_FormCamera.h"
-
 #include <QFile>
 
 TFormCamera* FormCamera = nullptr;
 
 TFormCamera::TFormCamera(QWidget* parent) : TForm(parent) {
-    Ui::FormCamera ui;
-    ui.setupUi(this);
-    pnl1 = ui.pnl1;
-    pnl2 = ui.pnl2;
-    btnReCamera = ui.btnReCamera;
-    btnSet = ui.btnSet;
-    btnAbout = ui.btnAbout;
-    btnLove = ui.btnLove;
-    btnPhoto = ui.btnPhoto;
-    btnClose = ui.btnClose;
-
-    OnShow = [this](QObject* Sender) { FormShow(Sender); };
-    OnClose = [this](QObject* Sender, TCloseAction& Action) { FormClose(Sender, Action); };
-    btnClose->OnClick = [this](QObject* Sender) { btnCloseClick(Sender); };
-    btnReCamera->OnClick = [this](QObject* Sender) { btnReCameraClick(Sender); };
-    btnPhoto->OnClick = [this](QObject* Sender) { btnPhotoClick(Sender); };
-    btnSet->OnClick = [this](QObject* Sender) { btnSetClick(Sender); };
-    btnAbout->OnClick = [this](QObject* Sender) { btnAboutClick(Sender); };
-    btnLove->OnClick = [this](QObject* Sender) { btnLoveClick(Sender); };
+    setupUi(this);
     Loaded();
 }
 

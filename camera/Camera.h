@@ -2,27 +2,17 @@
 
 #include "Forms.h"
 #include "Vfw.h"
-
-class TButton;
-class TPanel;
+#include "ui_FormCamera.h"
 
 // The main window: the live picture of the first camera over pnl1, and the buttons in
 // pnl2 below it.
-class TFormCamera : public TForm {
+class TFormCamera : public TForm, public Ui::FormCamera {
     Q_OBJECT
 public:
     explicit TFormCamera(QWidget* parent = nullptr);
     ~TFormCamera() override;
 
-    TPanel* pnl1 = nullptr;
-    TPanel* pnl2 = nullptr;
-    TButton* btnReCamera = nullptr;
-    TButton* btnSet = nullptr;
-    TButton* btnAbout = nullptr;
-    TButton* btnLove = nullptr;
-    TButton* btnPhoto = nullptr;
-    TButton* btnClose = nullptr;
-
+public slots:
     void FormShow(QObject* Sender);
     void FormClose(QObject* Sender, TCloseAction& Action);
     void btnCloseClick(QObject* Sender);

@@ -7,7 +7,6 @@
 #include "TButton.h"
 #include "TImage.h"
 #include "TMemo.h"
-#include "ui_FormAbout.h"
 
 #include <QPainter>
 #include <QStyle>
@@ -40,10 +39,7 @@ QImage AboutIconOverButtonFace(int size) {
 
 TFormAbout::TFormAbout(QWidget* parent) : TFormBaseDlg(parent) {
     setObjectName(QString()); // the layout names the form
-    Ui::FormAbout ui;
-    ui.setupUi(this);
-    img1 = ui.img1;
-    mmo1 = ui.mmo1;
+    Ui::FormAbout::setupUi(this);
     // The picture is the icon's image of the system's large-icon size, shown unscaled.
     const int iconSize = style()->pixelMetric(QStyle::PM_LargeIconSize);
     const QRect iconRect(0, 0, iconSize, iconSize);

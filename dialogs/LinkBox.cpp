@@ -14,6 +14,10 @@ TLinkBox::TLinkBox(QWidget* parent) : TEdit(parent) {
         "TLinkBox { color: blue; background: palette(base); border: 1px solid palette(dark); }"));
 }
 
+TEventField TLinkBox::PublishedEvent(const QByteArray& name) {
+    return name == "OnClick" ? TEventField(&OnClick) : TEventField();
+}
+
 void TLinkBox::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton)
         FLeftPressed = true;

@@ -6,7 +6,6 @@
 #include "TButton.h"
 #include "TLabel.h"
 #include "TMemo.h"
-#include "ui_FormLove.h"
 
 #include <QTextDocument>
 #include <memory>
@@ -20,25 +19,13 @@ const char* const paymentServiceHome = "https://www.alipay.com/";
 
 TFormLove::TFormLove(QWidget* parent) : TFormBaseDlg(parent) {
     setObjectName(QString()); // the layout names the form
-    Ui::FormLove ui;
-    ui.setupUi(this);
-    Label3 = ui.Label3;
-    Label4 = ui.Label4;
-    edtLove1 = ui.edtLove1;
-    edtLove2 = ui.edtLove2;
-    Label5 = ui.Label5;
-    edtLove3 = ui.edtLove3;
-    Label6 = ui.Label6;
-    Memo1 = ui.Memo1;
+    Ui::FormLove::setupUi(this);
     // Without a border the memo reads as plain text; its lines start at its very edge,
     // so that each line of the text fits the memo's width.
     Memo1->document()->setDocumentMargin(0);
-    edtLove1->OnClick = [this](QObject* sender) { edtLove1Click(sender); };
-    edtLove2->OnClick = [this](QObject* sender) { edtLove2Click(sender); };
-    edtLove3->OnClick = [this](QObject* sender) { edtLove3Click(sender); };
 
     btnOK->setText(QStringLiteral("我要捐赠"));
-    btnOK->OnClick = [this](QObject* sender) { edtLove1Click(sender); };
+    btnOK->setProperty("OnClick", QStringLiteral("edtLove1Click"));
     btnCancel->setText(QStringLiteral("我不想捐赠"));
     // Cancel is wider here and grows to the left, keeping its right edge; OK keeps its
     // one-pixel gap before it.

@@ -14,36 +14,11 @@
 #include "TPanel.h"
 #include "TShape.h"
 #include "UntConfig.h"
-#include "ui_FormPhotoOk.h"
 
 #include <memory>
 
 TFormPhotoOk::TFormPhotoOk(QWidget* parent) : TForm(parent) {
-    Ui::FormPhotoOk ui;
-    ui.setupUi(this);
-    img1 = ui.img1;
-    Label4 = ui.Label4;
-    Label5 = ui.Label5;
-    btnPhotoOk = ui.btnPhotoOk;
-    Label3 = ui.Label3;
-    btn1 = ui.btn1;
-    B4 = ui.B4;
-    Label1 = ui.Label1;
-    edtName = ui.edtName;
-    shp1 = ui.shp1;
-    Panel1 = ui.Panel1;
-    img2 = ui.img2;
-
-    OnShow = [this](QObject* sender) { FormShow(sender); };
-    img1->OnMouseDown = [this](QObject* sender, TMouseButton button, TShiftState shift, int x,
-                               int y) { img1MouseDown(sender, button, shift, x, y); };
-    img1->OnMouseMove = [this](QObject* sender, TShiftState shift, int x, int y) {
-        img1MouseMove(sender, shift, x, y);
-    };
-    img1->OnMouseUp = [this](QObject* sender, TMouseButton button, TShiftState shift, int x,
-                             int y) { img1MouseUp(sender, button, shift, x, y); };
-    btnPhotoOk->OnClick = [this](QObject* sender) { btnPhotoOkClick(sender); };
-    btn1->OnClick = [this](QObject* sender) { btn1Click(sender); };
+    setupUi(this);
     Loaded();
 }
 

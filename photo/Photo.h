@@ -2,38 +2,20 @@
 
 #include "Forms.h"
 #include "MouseEvents.h"
+#include "ui_FormPhotoOk.h"
 
 #include <QtGlobal>
-
-class TButton;
-class TEdit;
-class TImage;
-class TLabel;
-class TPanel;
-class TShape;
 
 // The cut-photo dialog: shows the snapshot stretched over the preview, lets the user drag
 // a dotted frame over it, cuts what the dialog shows inside the frame into the photo on
 // the right (written over the snapshot file too), and saves that photo under a typed name.
-class TFormPhotoOk : public TForm {
+class TFormPhotoOk : public TForm, public Ui::FormPhotoOk {
     Q_OBJECT
 public:
     explicit TFormPhotoOk(QWidget* parent = nullptr);
     ~TFormPhotoOk() override;
 
-    TImage* img1 = nullptr;
-    TLabel* Label4 = nullptr;
-    TLabel* Label5 = nullptr;
-    TButton* btnPhotoOk = nullptr;
-    TLabel* Label3 = nullptr;
-    TButton* btn1 = nullptr;
-    TButton* B4 = nullptr;
-    TLabel* Label1 = nullptr;
-    TEdit* edtName = nullptr;
-    TShape* shp1 = nullptr;
-    TPanel* Panel1 = nullptr;
-    TImage* img2 = nullptr;
-
+public slots:
     void FormShow(QObject* Sender);
     void img1MouseDown(QObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
     void img1MouseMove(QObject* Sender, TShiftState Shift, int X, int Y);

@@ -2,6 +2,7 @@
 
 #include "BitmapResource.h"
 #include "Colors.h"
+#include "Edges.h"
 #include "TPanel.h"
 #include "TSpeedButton.h"
 
@@ -60,19 +61,14 @@ void TCardEdtBut::SetButtonBmp(TBmpCount value) {
     FButton->SetNumGlyphs(2);
 }
 
+TEventField TCardEdtBut::PublishedEvent(const QByteArray& name) {
+    return name == "OnButClick" ? TEventField(&OnButClick) : TEventField();
+}
+
 void TCardEdtBut::SetButVisible(bool value) {
     if (value == FButVisible)
         return;
     FButVisible = value;
-    UpdateButton();
-}
-
-void TCardEdtBut::SetCtl3D(bool value) {
-    if (value == FCtl3D)
-        return;
-    FCtl3D = value;
-    ApplyEdge();
-    // A new edge gives a new client area, which lays the button out as a resize does.
     UpdateButton();
 }
 
@@ -122,20 +118,10 @@ void TCardEdtBut::resizeEvent(QResizeEvent* event) {
 void TCardEdtBut::paintEvent(QPaintEvent* event) {
     TEdit::paintEvent(event);
     QPainter painter(this);
-    const int right = width() - 1;
-    const int bottom = height() - 1;
-    auto frame = [&](int inset, const QColor& topLeft, const QColor& bottomRight) {
-        painter.setPen(topLeft);
-        painter.drawLine(inset, inset, right - inset, inset);
-        painter.drawLine(inset, inset, inset, bottom - inset);
-        painter.setPen(bottomRight);
-        painter.drawLine(inset, bottom - inset, right - inset, bottom - inset);
-        painter.drawLine(right - inset, inset, right - inset, bottom - inset);
-    };
     if (FCtl3D) {
-        frame(0, clBtnShadow(), clBtnHighlight());
-        frame(1, Qt::black, clBtnFace());
+        DrawEdge(painter, rect(), clBtnShadow(), clBtnHighlight());
+        DrawEdge(painter, rect().adjusted(1, 1, -1, -1), Qt::black, clBtnFace());
     } else {
-        frame(0, Qt::black, Qt::black);
+        DrawEdge(painter, rect(), Qt::black, Qt::black);
     }
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Events.h"
+#include "PublishedEvents.h"
 #include "TEdit.h"
 
 #include <QImage>
@@ -34,7 +34,7 @@ const QImage& GetCardGlyph(TBmpCount kind);
 // A single-line edit box with a square push button inside its border at the right end;
 // the text stops short of the button. A click on the button runs OnButClick with the
 // edit as sender, then gives the edit the focus.
-class TCardEdtBut : public TEdit {
+class TCardEdtBut : public TEdit, public TPublishedEvents {
     Q_OBJECT
     Q_PROPERTY(CardEdtBut::TBmpCount ButtonBmp READ ButtonBmp WRITE SetButtonBmp)
     Q_PROPERTY(bool ButVisible READ ButVisible WRITE SetButVisible)
@@ -47,12 +47,12 @@ public:
     bool ButVisible() const { return FButVisible; }
     void SetButVisible(bool value);
     TNotifyEvent OnButClick;
+    TEventField PublishedEvent(const QByteArray& name) override;
 
     // The 3-D look: a 2-pixel sunken edge instead of a 1-pixel line. A stored layout
     // cannot set it: when loaded, the edit takes its parent's (the "Ctl3D" property of
     // the nearest container that has one, else on).
     bool Ctl3D() const { return FCtl3D; }
-    void SetCtl3D(bool value);
 
     // Runs once the stored layout has set the properties.
     virtual void Loaded();

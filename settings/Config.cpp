@@ -7,21 +7,13 @@
 #include "TComboBox.h"
 #include "TLabel.h"
 #include "UntConfig.h"
-#include "ui_FormConfig.h"
 
 #include <memory>
 
 TFormConfig::TFormConfig(QWidget* parent) : TFormBaseDlg(parent) {
-    Ui::FormConfig ui;
-    ui.setupUi(this);
-    Label1 = ui.Label1;
-    Label2 = ui.Label2;
-    EdtPath = ui.EdtPath;
-    cbbType = ui.cbbType;
+    Ui::FormConfig::setupUi(this);
     EdtPath->Loaded();
-    OnShow = [this](QObject* sender) { FormShow(sender); };
-    btnOK->OnClick = [this](QObject* sender) { btnOKClick(sender); };
-    EdtPath->OnButClick = [this](QObject* sender) { EdtPathButClick(sender); };
+    btnOK->setProperty("OnClick", QStringLiteral("btnOKClick"));
     Loaded();
 }
 

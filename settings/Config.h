@@ -1,23 +1,16 @@
 #pragma once
 
 #include "BaseDlg.h"
-
-class TCardEdtBut;
-class TComboBox;
-class TLabel;
+#include "ui_FormConfig.h"
 
 // The settings dialog: the photo type and the photo folder of AppConfig.
-class TFormConfig : public TFormBaseDlg {
+class TFormConfig : public TFormBaseDlg, public Ui::FormConfig {
     Q_OBJECT
 public:
     explicit TFormConfig(QWidget* parent = nullptr);
     ~TFormConfig() override;
 
-    TLabel* Label1 = nullptr;
-    TLabel* Label2 = nullptr;
-    TCardEdtBut* EdtPath = nullptr;
-    TComboBox* cbbType = nullptr;
-
+public slots:
     void FormShow(QObject* Sender);
     void btnOKClick(QObject* Sender);
     void EdtPathButClick(QObject* Sender);

@@ -3,17 +3,12 @@
 #include "TButton.h"
 #include "TDirectoryListBox.h"
 #include "TDriveComboBox.h"
-#include "ui_FormSavePath.h"
 
 #include <memory>
 
 TFormSavePath::TFormSavePath(QWidget* parent) : TFormBaseDlg(parent) {
-    Ui::FormSavePath ui;
-    ui.setupUi(this);
-    DirectoryListBox1 = ui.DirectoryListBox1;
-    DriveComboBox1 = ui.DriveComboBox1;
+    Ui::FormSavePath::setupUi(this);
     btnOK->SetModalResult(mrOk);
-    DriveComboBox1->OnChange = [this](QObject* sender) { DriveComboBox1Change(sender); };
     Loaded();
 }
 

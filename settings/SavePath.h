@@ -1,20 +1,16 @@
 #pragma once
 
 #include "BaseDlg.h"
-
-class TDirectoryListBox;
-class TDriveComboBox;
+#include "ui_FormSavePath.h"
 
 // The folder chooser: a drive list over the folders of the picked drive.
-class TFormSavePath : public TFormBaseDlg {
+class TFormSavePath : public TFormBaseDlg, public Ui::FormSavePath {
     Q_OBJECT
 public:
     explicit TFormSavePath(QWidget* parent = nullptr);
     ~TFormSavePath() override;
 
-    TDirectoryListBox* DirectoryListBox1 = nullptr;
-    TDriveComboBox* DriveComboBox1 = nullptr;
-
+public slots:
     void DriveComboBox1Change(QObject* Sender);
 };
 

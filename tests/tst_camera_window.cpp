@@ -6,6 +6,7 @@
 #include "TButton.h"
 #include "TPanel.h"
 #include "UntConfig.h"
+#include "support/CaptureTestSupport.h"
 #include "support/TestSupport.h"
 
 #include <QtTest>
@@ -13,20 +14,10 @@
 
 namespace {
 
-const QString goodDriver = QStringLiteral("videotestsrc is-live=true pattern=smpte ! "
-                                          "video/x-raw,width=640,height=480,framerate=30/1");
 const QString failingDriver = QStringLiteral("videotestsrc is-live=true ! "
                                              "video/x-raw,width=320,height=240,framerate=30/1 ! "
                                              "identity error-after=10");
 const QString noCapture = QStringLiteral("无法连接摄像头，请连接后重试！");
-
-void UseDriver(const QString& description) {
-    CaptureDriversSeam = [description] {
-        if (description.isEmpty())
-            return TCaptureDriverList();
-        return TCaptureDriverList{DescribedCaptureDriver(description)};
-    };
-}
 
 // Cancels every modal dialog that a button opens, and remembers which opened.
 class DialogCanceller {
@@ -46,11 +37,6 @@ public:
 private:
     QTimer FTimer;
 };
-
-QByteArray FileContent(const QString& name) {
-    QFile file(name);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "CaptureDrivers.h"
 #include "CaptureWindow.h"
 #include "Vfw.h"
+#include "support/CaptureTestSupport.h"
 #include "support/TestSupport.h"
 
 #include <QElapsedTimer>
@@ -46,13 +47,6 @@ QColor SmpteColour(QPointF point, QSize frame) {
     static const QColor bars[] = {Qt::white,   Qt::yellow, Qt::cyan, Qt::green,
                                   Qt::magenta, Qt::red,    Qt::blue};
     return bars[int(point.x() * 7 / frame.width())];
-}
-
-// Whether each channel is on or off alike, whatever the bars' intensity.
-bool Near(QColor shown, QColor expected) {
-    auto same = [](int a, int b) { return b > 127 ? a > 127 : a < 64; };
-    return same(shown.red(), expected.red()) && same(shown.green(), expected.green()) &&
-           same(shown.blue(), expected.blue());
 }
 
 // Whether the picture holds the seven bars, each in its colour.

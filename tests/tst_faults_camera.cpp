@@ -13,6 +13,7 @@
 #include "TImage.h"
 #include "TPicture.h"
 #include "UntConfig.h"
+#include "support/CaptureTestSupport.h"
 #include "support/SmallVolume.h"
 #include "support/TestSupport.h"
 
@@ -22,8 +23,6 @@
 
 namespace {
 
-const QString goodDriver = QStringLiteral("videotestsrc is-live=true pattern=smpte ! "
-                                          "video/x-raw,width=640,height=480,framerate=30/1");
 const QString cannotOpen = QStringLiteral("摄像头无法打开，可能正被其他程序使用");
 const QString lost = QStringLiteral("摄像头已断开");
 
@@ -54,17 +53,6 @@ QString SizeChangingDriver(QSize first, QSize second, bool mjpeg) {
            QStringLiteral(" ! c. concat name=c") + claim;
 }
 
-void UseDriver(const QString& description) {
-    CaptureDriversSeam = [description] {
-        return TCaptureDriverList{DescribedCaptureDriver(description)};
-    };
-}
-
-QByteArray FileContent(const QString& name) {
-    QFile file(name);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // The size a BMP file states, or an invalid size when the file is not one whole bitmap:
 // every header field agrees with the file's length.
 QSize WholeBmpSize(const QByteArray& file) {
@@ -79,13 +67,6 @@ QSize WholeBmpSize(const QByteArray& file) {
     const qint64 rowBytes = (qint64(width) * bitCount + 31) / 32 * 4;
     const bool whole = at32(2) == file.size() && at32(10) + rowBytes * height == file.size();
     return whole ? QSize(width, height) : QSize();
-}
-
-// Whether each channel is on or off alike, whatever the intensity or the JPEG rounding.
-bool Near(QColor shown, QColor expected) {
-    auto same = [](int a, int b) { return b > 127 ? a > 127 : a < 64; };
-    return same(shown.red(), expected.red()) && same(shown.green(), expected.green()) &&
-           same(shown.blue(), expected.blue());
 }
 
 // The SMPTE bars: white at the left, blue at the right of the upper two thirds.

@@ -1,7 +1,10 @@
 // Pictures, bitmaps, bitmap files and the drawing surfaces of the platform layer.
 #define QTEST_QPA_MOUSE_HANDLING // mouse events go through the window, as real ones do
 #include "BitmapFile.h"
+#include "Colors.h"
+#include "Edges.h"
 #include "Exception.h"
+#include "TBevel.h"
 #include "TBitmap.h"
 #include "TBitmapCanvas.h"
 #include "TControlCanvas.h"
@@ -100,6 +103,20 @@ private:
     void (*FOldHandler)(int) = nullptr;
 };
 
+// Whether each pixel has the colour that its letter in rows names; '.' is any colour.
+bool MatchesMap(const QImage& image, const QStringList& rows, const QHash<QChar, QColor>& colours) {
+    if (image.height() != rows.size())
+        return false;
+    for (int y = 0; y < rows.size(); ++y) {
+        if (image.width() != rows[y].size())
+            return false;
+        for (int x = 0; x < rows[y].size(); ++x)
+            if (rows[y][x] != u'.' && image.pixel(x, y) != colours.value(rows[y][x]).rgb())
+                return false;
+    }
+    return true;
+}
+
 } // namespace
 
 class TestGraphics : public QObject {
@@ -132,6 +149,10 @@ private slots:
     void shapeKeepsSignedBounds();
     void shapeTakesPressesOnlyWithPositiveSize_data();
     void shapeTakesPressesOnlyWithPositiveSize();
+    void edgeLines_data();
+    void edgeLines();
+    void bevelBoxIsEtched_data();
+    void bevelBoxIsEtched();
 };
 
 void TestGraphics::bitmapFileRoundTrip_data() {
@@ -494,6 +515,57 @@ void TestGraphics::shapeTakesPressesOnlyWithPositiveSize() {
     QCOMPARE(presses, taken ? 0 : 2);
     QTest::mouseClick(&parent, Qt::LeftButton, {}, QPoint(5, 5));
     QCOMPARE(presses, taken ? 1 : 3);
+}
+
+// R is the top-left colour (red), B the bottom-right one (blue), W the untouched white.
+void TestGraphics::edgeLines_data() {
+    QTest::addColumn<QRect>("rect");
+    QTest::addColumn<bool>("withTopLeft");
+    QTest::addColumn<int>("sides");
+    QTest::addColumn<QStringList>("rows");
+    const QRect whole(0, 0, 5, 4);
+    QTest::newRow("bottom-right takes both far corners")
+        << whole << true << int(esAll) << QStringList{"RRRRB", "RWWWB", "RWWWB", "BBBBB"};
+    QTest::newRow("inside the image") << QRect(1, 1, 3, 2) << true << int(esAll)
+                                      << QStringList{"WWWWW", "WRRBW", "WBBBW", "WWWWW"};
+    QTest::newRow("an invalid colour draws nothing")
+        << whole << false << int(esAll) << QStringList{"WWWWB", "WWWWB", "WWWWB", "BBBBB"};
+    QTest::newRow("top and bottom only") << whole << true << int(esTop | esBottom)
+                                         << QStringList{"RRRRR", "WWWWW", "WWWWW", "BBBBB"};
+}
+
+void TestGraphics::edgeLines() {
+    QFETCH(QRect, rect);
+    QFETCH(bool, withTopLeft);
+    QFETCH(int, sides);
+    QFETCH(QStringList, rows);
+    QImage image(5, 4, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    DrawEdge(painter, rect, withTopLeft ? QColor(Qt::red) : QColor(), Qt::blue, TEdgeSides(sides));
+    painter.end();
+    QVERIFY(MatchesMap(image, rows, {{u'R', Qt::red}, {u'B', Qt::blue}, {u'W', Qt::white}}));
+}
+
+// S is the button shadow, H the highlight; the inside is left to the parent.
+void TestGraphics::bevelBoxIsEtched_data() {
+    QTest::addColumn<int>("style");
+    QTest::addColumn<QStringList>("rows");
+    QTest::newRow("lowered") << int(bsLowered)
+                             << QStringList{"SSSSSH", "SHHHSH", "SH..SH", "SSSSSH", "HHHHHH"};
+    QTest::newRow("raised") << int(bsRaised)
+                            << QStringList{"HHHHHS", "HSSSHS", "HS..HS", "HHHHHS", "SSSSSS"};
+}
+
+void TestGraphics::bevelBoxIsEtched() {
+    QFETCH(int, style);
+    QFETCH(QStringList, rows);
+    TBevel bevel;
+    bevel.SetShape(bsBox);
+    bevel.SetStyle(style);
+    bevel.resize(6, 5);
+    const QImage shown = bevel.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QVERIFY(MatchesMap(shown, rows, {{u'S', clBtnShadow()}, {u'H', clBtnHighlight()}}));
 }
 
 QTEST_MAIN(TestGraphics)

@@ -6,6 +6,7 @@
 #include "Forms.h"
 #include "TButton.h"
 #include "TEdit.h"
+#include "TImage.h"
 #include "TMemo.h"
 #include "TPanel.h"
 #include "support/TestSupport.h"
@@ -53,6 +54,30 @@ struct TestForm : TForm {
 };
 
 } // namespace
+
+// A form whose handlers a layout binds by name; each records how it was called.
+class BoundForm : public TForm {
+    Q_OBJECT
+public:
+    TButton* button = new TButton(this);
+    TImage* image = new TImage(this);
+    QStringList calls;
+    TCloseAction closeAction = TCloseAction::caHide;
+
+public slots:
+    void buttonClick(QObject* Sender) { calls << (Sender == button ? u"click"_s : u"?"_s); }
+    void imageMouseDown(QObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y) {
+        calls << u"down %1 %2 %3 %4 %5"_s.arg(int(Sender == image))
+                     .arg(int(Button))
+                     .arg(int(Shift.testFlag(ssShift)))
+                     .arg(X)
+                     .arg(Y);
+    }
+    void FormClose(QObject*, TCloseAction& Action) {
+        calls << u"close %1"_s.arg(int(Action));
+        Action = closeAction;
+    }
+};
 
 class TestPlatform : public QObject {
     Q_OBJECT
@@ -262,6 +287,30 @@ private slots:
         QVERIFY(closed);
         QVERIFY(watch.isNull());
         QCOMPARE(app.MainForm(), nullptr);
+    }
+
+    // The handler names stored on the form and its controls reach the form's slots with
+    // every argument, and a handler's change of the close action reaches the form.
+    void layoutBindsHandlersByName() {
+        BoundForm form;
+        form.resize(200, 100);
+        form.image->setGeometry(10, 40, 50, 50);
+        form.button->setProperty("OnClick", u"buttonClick"_s);
+        form.image->setProperty("OnMouseDown", u"imageMouseDown"_s);
+        form.setProperty("OnClose", u"FormClose"_s);
+        form.Loaded();
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+
+        QTest::mouseClick(form.button, Qt::LeftButton);
+        QTest::mousePress(form.image, Qt::RightButton, Qt::ShiftModifier, QPoint(3, 4));
+        form.closeAction = TCloseAction::caNone;
+        QVERIFY(!form.close());
+        QVERIFY(form.isVisible());
+        form.closeAction = TCloseAction::caHide;
+        QVERIFY(form.close());
+        QCOMPARE(form.calls,
+                 QStringList({u"click"_s, u"down 1 1 1 3 4"_s, u"close 1"_s, u"close 1"_s}));
     }
 };
 

@@ -68,8 +68,17 @@ void TForm::Loaded() {
     const QVariant top = property("Top");
     if (left.isValid() && top.isValid())
         move(left.toInt(), top.toInt());
+    BindPublishedHandlers(this);
     RecordAnchors(this);
     Realign(this);
+}
+
+TEventField TForm::PublishedEvent(const QByteArray& name) {
+    if (name == "OnShow")
+        return &OnShow;
+    if (name == "OnClose")
+        return &OnClose;
+    return {};
 }
 
 QPoint TForm::CenteredPosition(const QRect& mainFrame, const QSize& outerSize) {

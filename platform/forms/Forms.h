@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Events.h"
+#include "PublishedEvents.h"
 
 #include <QWidget>
 
@@ -9,12 +9,10 @@ class TButton;
 
 enum TModalResult : int { mrNone = 0, mrOk = 1, mrCancel = 2 };
 enum class TPosition { poDesigned, poMainFormCenter };
-enum class TCloseAction { caNone, caHide, caFree };
-using TCloseEvent = std::function<void(QObject* Sender, TCloseAction& Action)>;
 
 // A window of the program: a top-level widget with the form library's modal showing,
 // modal results, placement, keyboard rules and alignment of its controls.
-class TForm : public QWidget {
+class TForm : public QWidget, public TPublishedEvents {
     Q_OBJECT
 public:
     explicit TForm(QWidget* parent = nullptr);
@@ -32,9 +30,11 @@ public:
     TCloseEvent OnClose;
 
     // Runs once a stored layout has been applied: takes the layout's form settings
-    // (dynamic properties "Position", "Left", "Top"), remembers the anchors at the
-    // designed size and aligns the controls.
+    // (dynamic properties "Position", "Left", "Top"), binds the handlers it names,
+    // remembers the anchors at the designed size and aligns the controls.
     void Loaded();
+
+    TEventField PublishedEvent(const QByteArray& name) override;
 
     // Where a form of this outer size is centred over the main form (or the screen),
     // halves truncated toward zero and negative results clamped to 0.

@@ -1,6 +1,7 @@
 #include "TBevel.h"
 
 #include "Colors.h"
+#include "Edges.h"
 
 #include <QPainter>
 
@@ -22,30 +23,18 @@ void TBevel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QColor first = FStyle == bsLowered ? clBtnShadow() : clBtnHighlight();
     const QColor second = FStyle == bsLowered ? clBtnHighlight() : clBtnShadow();
-    const int right = width() - 1;
-    auto line = [&](int row, const QColor& color) {
-        painter.setPen(color);
-        painter.drawLine(0, row, right, row);
-    };
+    // A line is the top and bottom of an edge two pixels high; a box is etched, an
+    // edge inside one of the opposite colours.
     switch (FShape) {
     case bsTopLine:
-        line(0, first);
-        line(1, second);
+        DrawEdge(painter, QRect(0, 0, width(), 2), first, second, esTop | esBottom);
         break;
     case bsBottomLine:
-        line(height() - 2, first);
-        line(height() - 1, second);
+        DrawEdge(painter, QRect(0, height() - 2, width(), 2), first, second, esTop | esBottom);
         break;
-    default: {
-        const int bottom = height() - 1;
-        painter.setPen(first);
-        painter.drawRect(0, 0, right - 1, bottom - 1);
-        painter.setPen(second);
-        painter.drawLine(1, 1, right - 2, 1);
-        painter.drawLine(1, 1, 1, bottom - 2);
-        painter.drawLine(0, bottom, right, bottom);
-        painter.drawLine(right, 0, right, bottom);
+    default:
+        DrawEdge(painter, rect(), first, second);
+        DrawEdge(painter, rect().adjusted(1, 1, -1, -1), second, first);
         break;
-    }
     }
 }

@@ -22,6 +22,10 @@ void TButton::Click() {
         Dispatch([this] { OnClick(this); });
 }
 
+TEventField TButton::PublishedEvent(const QByteArray& name) {
+    return name == "OnClick" ? TEventField(&OnClick) : TEventField();
+}
+
 bool TButton::event(QEvent* event) {
     // An access key clicks at once, as in the form library (Qt would animate the click).
     if (event->type() == QEvent::Shortcut && isEnabled()) {

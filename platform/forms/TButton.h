@@ -1,12 +1,12 @@
 #pragma once
 
-#include "Events.h"
+#include "PublishedEvents.h"
 
 #include <QPushButton>
 
 // A push button with the form library's modal result, default and cancel settings. A
 // click sets its form's modal result from the button, then runs OnClick.
-class TButton : public QPushButton {
+class TButton : public QPushButton, public TPublishedEvents {
     Q_OBJECT
     Q_PROPERTY(int ModalResult READ ModalResult WRITE SetModalResult)
     Q_PROPERTY(bool Default READ Default WRITE SetDefault)
@@ -22,6 +22,7 @@ public:
     void SetCancel(bool value) { FCancel = value; }
 
     TNotifyEvent OnClick;
+    TEventField PublishedEvent(const QByteArray& name) override;
 
 protected:
     bool event(QEvent* event) override;

@@ -50,3 +50,7 @@ void TComboBox::SetItemHeight(int height) {
     if (!dynamic_cast<ItemHeightDelegate*>(view()->itemDelegate()))
         view()->setItemDelegate(new ItemHeightDelegate(this));
 }
+
+TEventField TComboBox::PublishedEvent(const QByteArray& name) {
+    return name == "OnChange" ? TEventField(&OnChange) : TEventField();
+}

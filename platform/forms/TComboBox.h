@@ -1,12 +1,12 @@
 #pragma once
 
-#include "Events.h"
+#include "PublishedEvents.h"
 
 #include <QComboBox>
 
 // A drop-down list (csDropDownList): the user picks an item and cannot type. With no
 // item selected the box shows an empty text. OnChange runs when the user picks an item.
-class TComboBox : public QComboBox {
+class TComboBox : public QComboBox, public TPublishedEvents {
     Q_OBJECT
     Q_PROPERTY(int ItemHeight READ ItemHeight WRITE SetItemHeight)
 public:
@@ -25,6 +25,7 @@ public:
     void SetItemHeight(int height);
 
     TNotifyEvent OnChange;
+    TEventField PublishedEvent(const QByteArray& name) override;
 
 private:
     int FItemHeight = 0;

@@ -34,6 +34,16 @@ void TImage::SetCenter(bool center) {
     update();
 }
 
+TEventField TImage::PublishedEvent(const QByteArray& name) {
+    if (name == "OnMouseDown")
+        return &OnMouseDown;
+    if (name == "OnMouseMove")
+        return &OnMouseMove;
+    if (name == "OnMouseUp")
+        return &OnMouseUp;
+    return {};
+}
+
 TBitmapCanvas& TImage::Canvas() {
     if (!FPicture.Graphic())
         FPicture.Bitmap()->SetSize(width(), height());

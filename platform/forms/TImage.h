@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MouseEvents.h"
+#include "PublishedEvents.h"
 #include "TPicture.h"
 
 #include <QWidget>
@@ -9,7 +9,7 @@ class TBitmapCanvas;
 
 // An image control: shows its picture at its top left, centred, or stretched over the
 // whole control (aspect ratio not kept); nothing is painted where there is no picture.
-class TImage : public QWidget {
+class TImage : public QWidget, public TPublishedEvents {
     Q_OBJECT
     Q_PROPERTY(bool Stretch READ Stretch WRITE SetStretch)
     Q_PROPERTY(bool Center READ Center WRITE SetCenter)
@@ -31,6 +31,7 @@ public:
     TMouseEvent OnMouseDown;
     TMouseMoveEvent OnMouseMove;
     TMouseEvent OnMouseUp;
+    TEventField PublishedEvent(const QByteArray& name) override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,6 +1,7 @@
 #include "TPanel.h"
 
 #include "Colors.h"
+#include "Edges.h"
 
 #include <QPainter>
 
@@ -25,12 +26,5 @@ void TPanel::paintEvent(QPaintEvent*) {
         return;
     const QColor topLeft = FBevelOuter == bvLowered ? clBtnShadow() : clBtnHighlight();
     const QColor bottomRight = FBevelOuter == bvLowered ? clBtnHighlight() : clBtnShadow();
-    const int right = width() - 1;
-    const int bottom = height() - 1;
-    painter.setPen(topLeft);
-    painter.drawLine(0, 0, right, 0);
-    painter.drawLine(0, 0, 0, bottom);
-    painter.setPen(bottomRight);
-    painter.drawLine(0, bottom, right, bottom);
-    painter.drawLine(right, 0, right, bottom);
+    DrawEdge(painter, rect(), topLeft, bottomRight);
 }

@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "Colors.h"
+#include "Edges.h"
 
 #include <QPainter>
 
@@ -48,23 +49,11 @@ void TSpeedButton::paintEvent(QPaintEvent*) {
     // A raised edge (a sunken one while pressed): light and dark outer and inner lines.
     const QColor outerLight = down ? QColor(Qt::black) : clBtnHighlight();
     const QColor outerDark = down ? clBtnHighlight() : QColor(Qt::black);
+    DrawEdge(painter, r, outerLight, outerDark);
+    // The inner line is dark on the shadowed sides only.
     const QColor innerDark = clBtnShadow();
-    const int right = r.width() - 1;
-    const int bottom = r.height() - 1;
-    painter.setPen(outerLight);
-    painter.drawLine(0, 0, right - 1, 0);
-    painter.drawLine(0, 0, 0, bottom - 1);
-    painter.setPen(outerDark);
-    painter.drawLine(0, bottom, right, bottom);
-    painter.drawLine(right, 0, right, bottom);
-    painter.setPen(innerDark);
-    if (down) {
-        painter.drawLine(1, 1, right - 1, 1);
-        painter.drawLine(1, 1, 1, bottom - 1);
-    } else {
-        painter.drawLine(1, bottom - 1, right - 1, bottom - 1);
-        painter.drawLine(right - 1, 1, right - 1, bottom - 1);
-    }
+    DrawEdge(painter, r.adjusted(1, 1, -1, -1), down ? innerDark : QColor(),
+             down ? QColor() : innerDark);
     const int index = !isEnabled() && FNumGlyphs > 1 ? 1 : 0;
     const QImage glyph = GlyphImage(index);
     if (glyph.isNull())

@@ -1,0 +1,27 @@
+#include "CaptureTestSupport.h"
+
+#include "CaptureDrivers.h"
+
+#include <QFile>
+
+const QString goodDriver = QStringLiteral("videotestsrc is-live=true pattern=smpte ! "
+                                          "video/x-raw,width=640,height=480,framerate=30/1");
+
+void UseDriver(const QString& description) {
+    CaptureDriversSeam = [description] {
+        if (description.isEmpty())
+            return TCaptureDriverList();
+        return TCaptureDriverList{DescribedCaptureDriver(description)};
+    };
+}
+
+QByteArray FileContent(const QString& name) {
+    QFile file(name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool Near(QColor shown, QColor expected) {
+    auto same = [](int a, int b) { return b > 127 ? a > 127 : a < 64; };
+    return same(shown.red(), expected.red()) && same(shown.green(), expected.green()) &&
+           same(shown.blue(), expected.blue());
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QByteArray>
+#include <QColor>
+#include <QString>
+
+// A live source of the SMPTE test picture at 640 x 480, 30 frames a second.
+extern const QString goodDriver;
+
+// Makes the described GStreamer source the only capture driver; an empty description
+// leaves none.
+void UseDriver(const QString& description);
+
+// A file's bytes, or nothing when it cannot be read.
+QByteArray FileContent(const QString& name);
+
+// Whether each channel is on or off alike, whatever the intensity or the JPEG rounding.
+bool Near(QColor shown, QColor expected);
