@@ -81,7 +81,7 @@ private slots:
         QTest::addColumn<QColor>("color");
         QTest::addColumn<bool>("wrapped");
         QTest::newRow("Label6") << u"Label6"_s << QRect(157, 105, 201, 16)
-                                << u"捐赠是自愿的，无偿的。"_s << QColor(Qt::red) << false;
+                                << u"捐赠是自愿的，无偿的。"_s << QColor(0xc0, 0, 0) << false;
         QTest::newRow("Label3") << u"Label3"_s << QRect(32, 132, 281, 16)
                                 << u"1、可以通过下边的淘宝连接捐赠"_s << clWindowText() << false;
         QTest::newRow("Label4") << u"Label4"_s << QRect(32, 184, 273, 16)

@@ -2,6 +2,7 @@
 
 #include "Align.h"
 #include "Application.h"
+#include "ProgramFont.h"
 #include "TButton.h"
 
 #include <QAbstractButton>
@@ -14,6 +15,7 @@
 
 TForm::TForm(QWidget* parent) : QWidget(parent, Qt::Window) {
     setAttribute(Qt::WA_DeleteOnClose, false);
+    setFont(ProgramFont());
 }
 
 TForm::~TForm() {
