@@ -60,6 +60,14 @@ void TCardEdtBut::SetButtonBmp(TBmpCount value) {
     FButton->SetNumGlyphs(2);
 }
 
+QString TCardEdtBut::ButtonName() const {
+    return FButton->accessibleName();
+}
+
+void TCardEdtBut::SetButtonName(const QString& name) {
+    FButton->setAccessibleName(name);
+}
+
 void TCardEdtBut::SetButVisible(bool value) {
     if (value == FButVisible)
         return;

@@ -48,7 +48,7 @@ bool TCaptureWindow::DriverConnect(int index) {
         Stop(TStatus::OpenFailed);
         return false;
     }
-    FStatus = TStatus::Live;
+    SetStatus(TStatus::Live);
     FPipeline->SetPreviewRate(std::chrono::milliseconds(FPreviewRate));
     ApplyShowing();
     return true;
@@ -61,7 +61,7 @@ void TCaptureWindow::DriverDisconnect() {
 void TCaptureWindow::Stop(TStatus status) {
     FShown = QImage();
     FPipeline.reset();
-    FStatus = status;
+    SetStatus(status);
     update();
 }
 
@@ -102,6 +102,12 @@ bool TCaptureWindow::SaveDib(const QString& fileName) {
 
 bool TCaptureWindow::Connected() const {
     return FPipeline && !FPipeline->Failed();
+}
+
+void TCaptureWindow::SetStatus(TStatus status) {
+    FStatus = status;
+    // The status is painted; screen readers get it as the preview's name.
+    setAccessibleName(StatusText());
 }
 
 QString TCaptureWindow::StatusText() const {

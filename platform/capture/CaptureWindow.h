@@ -47,6 +47,7 @@ private:
     void StreamStopped();
     void ApplyShowing();
     void Stop(TStatus status);
+    void SetStatus(TStatus status);
 
     std::unique_ptr<TCapturePipeline> FPipeline;
     TStatus FStatus = TStatus::Idle;

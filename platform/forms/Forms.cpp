@@ -1,5 +1,6 @@
 #include "Forms.h"
 
+#include "Accessibility.h"
 #include "Align.h"
 #include "Application.h"
 #include "ProgramFont.h"
@@ -15,6 +16,7 @@
 
 TForm::TForm(QWidget* parent) : QWidget(parent, Qt::Window) {
     setAttribute(Qt::WA_DeleteOnClose, false);
+    InstallAccessibility();
     setFont(ProgramFont());
 }
 

@@ -42,6 +42,12 @@ QRect TShape::Outline() const {
 void TShape::Place() {
     const QRect outline = Outline();
     setAttribute(Qt::WA_TransparentForMouseEvents, FWidth <= 0 || FHeight <= 0);
+    // Screen readers hear the size as it changes (setting it sends the change).
+    const QString size = outline.isEmpty()
+                             ? QString()
+                             : QStringLiteral("%1 × %2").arg(outline.width()).arg(outline.height());
+    if (size != accessibleDescription())
+        setAccessibleDescription(size);
     if (outline.isEmpty()) {
         hide();
         return;
