@@ -7,10 +7,10 @@
 #include "Camera.h"
 #include "CaptureDrivers.h"
 #include "CaptureWindow.h"
-#include "Config.h"
-#include "Love.h"
 #include "CardEdtBut.h"
+#include "Config.h"
 #include "LinkBox.h"
+#include "Love.h"
 #include "SavePath.h"
 #include "TButton.h"
 #include "TComboBox.h"
@@ -38,6 +38,8 @@ QHash<QObject*, QAccessibleInterface*> accessibleTree(QAccessibleInterface* root
     QList<QAccessibleInterface*> pending{root};
     while (!pending.isEmpty()) {
         QAccessibleInterface* node = pending.takeFirst();
+        if (!node->object())
+            continue; // an item of a list, not a control
         tree.insert(node->object(), node);
         for (int i = 0; i < node->childCount(); ++i)
             if (QAccessibleInterface* child = node->child(i))

@@ -90,10 +90,10 @@ void TestPhotoFrameScales::everySideShowsOverAnyPicture() {
     const double right = visibleShare(framed, bare, outline, factor, false, outline.right());
     for (const double share : {top, bottom, left, right})
         QVERIFY2(share > 0.35, qPrintable(QStringLiteral("top %1, bottom %2, left %3, right %4")
-                                             .arg(top)
-                                             .arg(bottom)
-                                             .arg(left)
-                                             .arg(right)));
+                                              .arg(top)
+                                              .arg(bottom)
+                                              .arg(left)
+                                              .arg(right)));
 }
 
 QTEST_MAIN(TestPhotoFrameScales)
