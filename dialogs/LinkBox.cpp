@@ -10,8 +10,9 @@ TLinkBox::TLinkBox(QWidget* parent) : TEdit(parent) {
     QFont font = this->font();
     font.setUnderline(true);
     setFont(font);
+    // Blue on the white it was designed on, whatever the desktop's colours.
     setStyleSheet(QStringLiteral(
-        "TLinkBox { color: blue; background: palette(base); border: 1px solid palette(dark); }"));
+        "TLinkBox { color: blue; background: white; border: 1px solid palette(dark); }"));
 }
 
 TEventField TLinkBox::PublishedEvent(const QByteArray& name) {

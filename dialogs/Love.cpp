@@ -1,6 +1,7 @@
 #include "Love.h"
 
 #include "Align.h"
+#include "Colors.h"
 #include "LinkBox.h"
 #include "ShellApi.h"
 #include "TButton.h"
@@ -15,11 +16,21 @@ namespace {
 // The payment service's home page; its account box only shows where to send a donation.
 const char* const paymentServiceHome = "https://www.alipay.com/";
 
+// The red notice keeps the light face it was designed on, also on a dark desktop, where
+// red on the dark face could hardly be read.
+void KeepLightFace(TLabel* label) {
+    if (clBtnFace().lightnessF() >= 0.5)
+        return;
+    label->setAutoFillBackground(true);
+    label->setStyleSheet(label->styleSheet() + QStringLiteral(" TLabel { background: #f0f0f0; }"));
+}
+
 } // namespace
 
 TFormLove::TFormLove(QWidget* parent) : TFormBaseDlg(parent) {
     setObjectName(QString()); // the layout names the form
     Ui::FormLove::setupUi(this);
+    KeepLightFace(Label6);
     // Without a border the memo reads as plain text; its lines start at its very edge,
     // so that each line of the text fits the memo's width.
     Memo1->document()->setDocumentMargin(0);

@@ -1,6 +1,7 @@
 #include "Photo.h"
 
 #include "Application.h"
+#include "FrameKeys.h"
 #include "ProgramPlaces.h"
 #include "SnapshotFile.h"
 #include "SysUtils.h"
@@ -60,6 +61,27 @@ void TFormPhotoOk::img1MouseMove(QObject*, TShiftState, int X, int Y) {
 
 void TFormPhotoOk::img1MouseUp(QObject*, TMouseButton, TShiftState, int, int) {
     FDragging = false;
+}
+
+void TFormPhotoOk::img1KeyDown(QObject*, int& Key, TShiftState Shift) {
+    const std::optional<QPoint> step = FrameKeys::ArrowStep(Key, Shift.testFlag(ssCtrl));
+    if (!step)
+        return;
+    Key = 0;
+    const QRect preview = img1->geometry();
+    if (shp1->Height() == 0)
+        PlaceFrame(FrameKeys::NewFrame(preview));
+    else if (Shift.testFlag(ssShift))
+        PlaceFrame(FrameKeys::Resized(shp1->Outline(), *step, preview));
+    else
+        PlaceFrame(FrameKeys::Moved(shp1->Outline(), *step, preview));
+}
+
+void TFormPhotoOk::PlaceFrame(const QRect& frame) {
+    shp1->SetLeft(frame.left());
+    shp1->SetTop(frame.top());
+    shp1->SetWidth(frame.width());
+    shp1->SetHeight(frame.height());
 }
 
 void TFormPhotoOk::btnPhotoOkClick(QObject*) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Forms.h"
+#include "KeyEvents.h"
 #include "MouseEvents.h"
 #include "ui_FormPhotoOk.h"
 
@@ -20,6 +21,9 @@ public slots:
     void img1MouseDown(QObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
     void img1MouseMove(QObject* Sender, TShiftState Shift, int X, int Y);
     void img1MouseUp(QObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    // The frame by keyboard, beside the mouse: the arrows move it, Shift+arrows resize it,
+    // one pixel a key or ten with Ctrl; the first key makes one when none is shown.
+    void img1KeyDown(QObject* Sender, int& Key, TShiftState Shift);
     void btnPhotoOkClick(QObject* Sender);
     void btn1Click(QObject* Sender);
 
@@ -29,6 +33,7 @@ private:
     bool FDragging = false;
 
     void LoadSnapshot();
+    void PlaceFrame(const QRect& frame);
 };
 
 // Runs the cut-photo dialog modally on the current snapshot file.

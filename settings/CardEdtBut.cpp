@@ -65,6 +65,14 @@ TEventField TCardEdtBut::PublishedEvent(const QByteArray& name) {
     return name == "OnButClick" ? TEventField(&OnButClick) : TEventField();
 }
 
+QString TCardEdtBut::ButtonName() const {
+    return FButton->accessibleName();
+}
+
+void TCardEdtBut::SetButtonName(const QString& name) {
+    FButton->setAccessibleName(name);
+}
+
 void TCardEdtBut::SetButVisible(bool value) {
     if (value == FButVisible)
         return;

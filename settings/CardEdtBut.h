@@ -38,6 +38,7 @@ class TCardEdtBut : public TEdit, public TPublishedEvents {
     Q_OBJECT
     Q_PROPERTY(CardEdtBut::TBmpCount ButtonBmp READ ButtonBmp WRITE SetButtonBmp)
     Q_PROPERTY(bool ButVisible READ ButVisible WRITE SetButVisible)
+    Q_PROPERTY(QString ButtonName READ ButtonName WRITE SetButtonName)
 public:
     explicit TCardEdtBut(QWidget* parent = nullptr);
     ~TCardEdtBut() override;
@@ -48,6 +49,9 @@ public:
     void SetButVisible(bool value);
     TNotifyEvent OnButClick;
     TEventField PublishedEvent(const QByteArray& name) override;
+    // What screen readers call the side button, which shows only a glyph.
+    QString ButtonName() const;
+    void SetButtonName(const QString& name);
 
     // The 3-D look: a 2-pixel sunken edge instead of a 1-pixel line. A stored layout
     // cannot set it: when loaded, the edit takes its parent's (the "Ctl3D" property of

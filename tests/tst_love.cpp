@@ -81,7 +81,7 @@ private slots:
         QTest::addColumn<QColor>("color");
         QTest::addColumn<bool>("wrapped");
         QTest::newRow("Label6") << u"Label6"_s << QRect(157, 105, 201, 16)
-                                << u"捐赠是自愿的，无偿的。"_s << QColor(Qt::red) << false;
+                                << u"捐赠是自愿的，无偿的。"_s << QColor(0xc0, 0, 0) << false;
         QTest::newRow("Label3") << u"Label3"_s << QRect(32, 132, 281, 16)
                                 << u"1、可以通过下边的淘宝连接捐赠"_s << clWindowText() << false;
         QTest::newRow("Label4") << u"Label4"_s << QRect(32, 184, 273, 16)
@@ -106,6 +106,42 @@ private slots:
         QCOMPARE(label->font().pixelSize(), 13);
         QCOMPARE(label->palette().color(QPalette::WindowText), color);
         QCOMPARE(label->wordWrap(), wrapped);
+    }
+
+    // The ten spaces push the last words whole onto the second line, with the Chinese
+    // font the program installs.
+    void label5BreaksAtItsSpaces() {
+        TFormLove form;
+        showModalAndDrive(form, [&] {
+            const QString first = u"3、也可以登录我们网站查看其它捐赠方式，并可以下载使用"_s;
+            const QString second = u"其它免费软件"_s;
+            QCOMPARE(form.Label5->WrappedLines(), (QStringList{first, second}));
+
+            // What is drawn: the second line starts at the left edge and is just as wide
+            // as those words; the first ends where its own text does.
+            const QImage pixels =
+                form.Label5->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const QRgb background = pixels.pixel(pixels.width() - 1, 0);
+            const int lineHeight = form.Label5->fontMetrics().height();
+            const auto inkColumns = [&](int top) {
+                int left = pixels.width(), right = -1;
+                for (int y = top; y < std::min(top + lineHeight, pixels.height()); ++y)
+                    for (int x = 0; x < pixels.width(); ++x)
+                        if (pixels.pixel(x, y) != background) {
+                            left = std::min(left, x);
+                            right = std::max(right, x);
+                        }
+                return std::pair{left, right};
+            };
+            const QFontMetrics metrics = form.Label5->fontMetrics();
+            const auto [firstLeft, firstRight] = inkColumns(0);
+            QVERIFY(firstLeft <= 2);
+            QVERIFY(qAbs(firstRight - metrics.horizontalAdvance(first)) <= 3);
+            const auto [secondLeft, secondRight] = inkColumns(lineHeight);
+            QVERIFY(secondLeft <= 2);
+            QVERIFY2(qAbs(secondRight - metrics.horizontalAdvance(second)) <= 3,
+                     qPrintable(QString::number(secondRight)));
+        });
     }
 
     void memo() {

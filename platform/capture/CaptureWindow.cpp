@@ -48,7 +48,7 @@ bool TCaptureWindow::DriverConnect(int index) {
         Stop(TStatus::OpenFailed);
         return false;
     }
-    FStatus = TStatus::Live;
+    SetStatus(TStatus::Live);
     FPipeline->SetPreviewRate(std::chrono::milliseconds(FPreviewRate));
     FPipeline->SetShownSize(ShownSize());
     ApplyShowing();
@@ -62,7 +62,7 @@ void TCaptureWindow::DriverDisconnect() {
 void TCaptureWindow::Stop(TStatus status) {
     FShown = QImage();
     FPipeline.reset();
-    FStatus = status;
+    SetStatus(status);
     update();
 }
 
@@ -109,6 +109,12 @@ bool TCaptureWindow::SaveDib(const QString& fileName) {
 
 bool TCaptureWindow::Connected() const {
     return FPipeline && !FPipeline->Failed();
+}
+
+void TCaptureWindow::SetStatus(TStatus status) {
+    FStatus = status;
+    // The status is painted; screen readers get it as the preview's name.
+    setAccessibleName(StatusText());
 }
 
 QString TCaptureWindow::StatusText() const {

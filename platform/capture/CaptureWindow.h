@@ -49,6 +49,7 @@ private:
     // The size frames are drawn at, in device pixels; empty when drawn at their own size.
     QSize ShownSize() const;
     void Stop(TStatus status);
+    void SetStatus(TStatus status);
 
     std::unique_ptr<TCapturePipeline> FPipeline;
     TStatus FStatus = TStatus::Idle;

@@ -3,6 +3,7 @@
 #include "Exception.h"
 #include "Forms.h"
 #include "Icons.h"
+#include "ProgramFont.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -25,10 +26,8 @@ TApplication::~TApplication() {
 void TApplication::Initialize() {
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationName(QStringLiteral("lanye-camera"));
-    // The layouts were designed for an 8-point interface font at 96 dots per inch.
-    QFont font = QApplication::font();
-    font.setPixelSize(11);
-    QApplication::setFont(font);
+    // Message boxes too use the font the layouts were designed with.
+    QApplication::setFont(ProgramFont());
     QApplication::setWindowIcon(ResourceIcon(QStringLiteral("MAINICON")));
 }
 

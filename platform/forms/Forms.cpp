@@ -1,7 +1,9 @@
 #include "Forms.h"
 
+#include "Accessibility.h"
 #include "Align.h"
 #include "Application.h"
+#include "ProgramFont.h"
 #include "TButton.h"
 
 #include <QAbstractButton>
@@ -14,6 +16,8 @@
 
 TForm::TForm(QWidget* parent) : QWidget(parent, Qt::Window) {
     setAttribute(Qt::WA_DeleteOnClose, false);
+    InstallAccessibility();
+    setFont(ProgramFont());
 }
 
 TForm::~TForm() {

@@ -15,6 +15,7 @@ constexpr const char* HandlerParameters<TMouseEvent> =
     "(QObject*,TMouseButton,TShiftState,int,int)";
 template <>
 constexpr const char* HandlerParameters<TMouseMoveEvent> = "(QObject*,TShiftState,int,int)";
+template <> constexpr const char* HandlerParameters<TKeyEvent> = "(QObject*,int&,TShiftState)";
 
 // A handler that calls the form's slot at that index; moc's call reads each argument
 // through its address, so a reference parameter reaches the caller's variable.

@@ -1,14 +1,15 @@
 #pragma once
 
 #include "Events.h"
+#include "KeyEvents.h"
 #include "MouseEvents.h"
 
 #include <QByteArray>
 #include <variant>
 
 // Where one published event of a control keeps its handler, or nothing.
-using TEventField =
-    std::variant<std::monostate, TNotifyEvent*, TCloseEvent*, TMouseEvent*, TMouseMoveEvent*>;
+using TEventField = std::variant<std::monostate, TNotifyEvent*, TCloseEvent*, TMouseEvent*,
+                                 TMouseMoveEvent*, TKeyEvent*>;
 
 // A form or control whose events a stored layout binds by name, as the form library
 // binds published handlers: the layout gives the control a dynamic property named after

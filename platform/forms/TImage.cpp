@@ -3,8 +3,11 @@
 #include "Application.h"
 #include "TBitmap.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
 #include <QtMath>
 
 namespace {
@@ -41,6 +44,8 @@ TEventField TImage::PublishedEvent(const QByteArray& name) {
         return &OnMouseMove;
     if (name == "OnMouseUp")
         return &OnMouseUp;
+    if (name == "OnKeyDown")
+        return &OnKeyDown;
     return {};
 }
 
@@ -51,16 +56,21 @@ TBitmapCanvas& TImage::Canvas() {
 }
 
 void TImage::paintEvent(QPaintEvent*) {
-    const TBitmap* bitmap = FPicture.Graphic();
-    if (!bitmap || bitmap->Empty())
-        return;
-    QRect target(QPoint(0, 0), bitmap->Image().size());
-    if (FStretch)
-        target = rect();
-    else if (FCenter)
-        target.moveTo((width() - target.width()) / 2, (height() - target.height()) / 2);
     QPainter painter(this);
-    painter.drawImage(target, bitmap->Image());
+    const TBitmap* bitmap = FPicture.Graphic();
+    if (bitmap && !bitmap->Empty()) {
+        QRect target(QPoint(0, 0), bitmap->Image().size());
+        if (FStretch)
+            target = rect();
+        else if (FCenter)
+            target.moveTo((width() - target.width()) / 2, (height() - target.height()) / 2);
+        painter.drawImage(target, bitmap->Image());
+    }
+    if (hasFocus()) {
+        QStyleOptionFocusRect option;
+        option.initFrom(this);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+    }
 }
 
 void TImage::ReportButton(const TMouseEvent& handler, QMouseEvent* event) {
@@ -82,6 +92,18 @@ void TImage::mousePressEvent(QMouseEvent* event) {
 
 void TImage::mouseReleaseEvent(QMouseEvent* event) {
     ReportButton(OnMouseUp, event);
+}
+
+void TImage::keyPressEvent(QKeyEvent* event) {
+    int key = event->key();
+    if (OnKeyDown) {
+        const TShiftState shift = ShiftStateOf(*event);
+        Dispatch([&] { OnKeyDown(this, key, shift); });
+    }
+    if (key == 0)
+        event->accept();
+    else
+        QWidget::keyPressEvent(event);
 }
 
 void TImage::mouseMoveEvent(QMouseEvent* event) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KeyEvents.h"
 #include "PublishedEvents.h"
 #include "TPicture.h"
 
@@ -9,6 +10,8 @@ class TBitmapCanvas;
 
 // An image control: shows its picture at its top left, centred, or stretched over the
 // whole control (aspect ratio not kept); nothing is painted where there is no picture.
+// A control given a focus policy shows a focus frame while it has the focus and reports
+// the keys pressed on it.
 class TImage : public QWidget, public TPublishedEvents {
     Q_OBJECT
     Q_PROPERTY(bool Stretch READ Stretch WRITE SetStretch)
@@ -31,6 +34,7 @@ public:
     TMouseEvent OnMouseDown;
     TMouseMoveEvent OnMouseMove;
     TMouseEvent OnMouseUp;
+    TKeyEvent OnKeyDown;
     TEventField PublishedEvent(const QByteArray& name) override;
 
 protected:
@@ -38,6 +42,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override; // a double click arrives here too
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void ReportButton(const TMouseEvent& handler, QMouseEvent* event);

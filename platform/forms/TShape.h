@@ -2,8 +2,9 @@
 
 #include <QWidget>
 
-// A rectangle outlined along its first and last rows and columns with a black dotted
-// one-pixel pen; nothing else is painted, so what lies below shows through.
+// A rectangle outlined along its first and last rows and columns with a one-pixel dotted
+// line of alternating dark and light dashes; nothing else is painted, so what lies below
+// shows through.
 //
 // Left, Top, Width and Height (in the parent's coordinates) are kept as set, also when
 // the width or height is negative: the rectangle shown is then the one between (Left, Top)
