@@ -117,7 +117,10 @@ TFileWriteResult WriteWholeFile(const QString& fileName, const QByteArray& bytes
         name = LinkTarget(name);
 
     struct stat old {};
-    const bool replacing = ::lstat(name.constData(), &old) == 0 && S_ISREG(old.st_mode);
+    const bool exists = ::lstat(name.constData(), &old) == 0;
+    if (exists && S_ISDIR(old.st_mode))
+        return {TFileWriteResult::Create, QStringLiteral("Filename refers to a directory")};
+    const bool replacing = exists && S_ISREG(old.st_mode);
     if (replacing && ::access(name.constData(), W_OK) != 0)
         return {TFileWriteResult::Create,
                 QStringLiteral("Existing file %1 is not writable").arg(fileName)};
