@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <algorithm>
+#include <cstring>
 #include <optional>
 
 namespace {
@@ -35,6 +37,10 @@ QString trimBlanks(const QString& text) {
     return text.mid(first, last - first);
 }
 
+bool isAscii(QByteArrayView bytes) {
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; });
+}
+
 // One decoder for the whole file, reset for every piece; pure ASCII needs none.
 class Decoder {
 public:
@@ -43,7 +49,7 @@ public:
     // back and drop them, and a line would read differently once a write puts a line
     // break after it.
     QString operator()(QByteArrayView bytes) {
-        if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; }))
+        if (isAscii(bytes))
             return QString::fromLatin1(bytes);
         if (FDecoder)
             FDecoder->resetState();
@@ -68,6 +74,17 @@ bool sameName(const QString& a, const QString& b) {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
+// Whether the bytes, blanks at either end aside, are the name; ASCII needs no decoding.
+bool isName(QByteArrayView bytes, const QString& name, Decoder& decode) {
+    while (!bytes.isEmpty() && isBlankByte(bytes.front()))
+        bytes = bytes.sliced(1);
+    while (!bytes.isEmpty() && isBlankByte(bytes.back()))
+        bytes.chop(1);
+    if (isAscii(bytes))
+        return QLatin1StringView(bytes).compare(name, Qt::CaseInsensitive) == 0;
+    return sameName(trimBlanks(decode(bytes)), name);
+}
+
 // One line of the file as byte offsets: its text [start, end), then its line break up to
 // next.
 struct Line {
@@ -89,7 +106,9 @@ Place find(QByteArrayView bytes, const QString& section, const QString& ident) {
     Line line;
     while (line.next < bytes.size()) {
         line.start = line.next;
-        const qsizetype newline = bytes.indexOf('\n', line.start);
+        const auto* found = static_cast<const char*>(
+            std::memchr(bytes.data() + line.start, '\n', size_t(bytes.size() - line.start)));
+        const qsizetype newline = found ? found - bytes.data() : -1;
         line.next = newline < 0 ? bytes.size() : newline + 1;
         line.end = newline < 0 ? bytes.size() : newline;
         if (newline >= 0 && line.end > line.start && bytes[line.end - 1] == '\r')
@@ -116,7 +135,7 @@ Place find(QByteArrayView bytes, const QString& section, const QString& ident) {
             continue;
         place.sectionLast = line;
         const qsizetype equals = text.indexOf('=');
-        if (!place.key && equals >= 0 && sameName(trimBlanks(decode(text.first(equals))), ident))
+        if (!place.key && equals >= 0 && isName(text.first(equals), ident, decode))
             place.key = line;
     }
     return place;
