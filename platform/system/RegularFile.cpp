@@ -54,10 +54,13 @@ TFileContent ReadRegularFile(const QString& fileName, qint64 maxSize) {
             !name.isEmpty() && ::stat(name.constData(), &status) != 0 && errno == ENOENT;
         return content;
     }
-    if (file.size() > maxSize)
+    const qint64 size = file.size();
+    if (size > maxSize)
         return content;
-    // The size may have grown since: read no more than the limit allows.
-    QByteArray bytes = file.read(maxSize + 1);
+    // The file may grow meanwhile: never more than the limit is read.
+    QByteArray bytes = file.read(size + 1);
+    if (bytes.size() > size)
+        bytes += file.read(maxSize + 1 - bytes.size());
     if (bytes.size() > maxSize || file.error() != QFileDevice::NoError)
         return content;
     content.bytes = std::move(bytes);
