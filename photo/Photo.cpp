@@ -1,6 +1,8 @@
 #include "Photo.h"
 
 #include "Application.h"
+#include "BitmapFile.h"
+#include "Exception.h"
 #include "FrameKeys.h"
 #include "ProgramPlaces.h"
 #include "SnapshotFile.h"
@@ -16,7 +18,26 @@
 #include "TShape.h"
 #include "UntConfig.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <memory>
+
+namespace {
+
+// A separator would put the photo into another folder, and a control character into a
+// name that no file manager shows as typed.
+bool PlainFileName(const QString& name) {
+    return std::none_of(name.begin(), name.end(), [](QChar c) {
+        return c == u'/' || c.unicode() < 32 || c.unicode() == 127;
+    });
+}
+
+QString SystemReason(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+} // namespace
 
 TFormPhotoOk::TFormPhotoOk(QWidget* parent) : TForm(parent) {
     setupUi(this);
@@ -33,7 +54,12 @@ void TFormPhotoOk::FormShow(QObject*) {
 void TFormPhotoOk::LoadSnapshot() {
     img1->SetStretch(true);
     img1->Picture()->Clear();
-    img1->Picture()->LoadFromFile(SnapshotFileName());
+    const QString snapshot = SnapshotFileName();
+    if (snapshot.isEmpty())
+        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2")
+                              .arg(SnapshotFilePlace(),
+                                   SystemReason(SnapshotFilePlace().isEmpty() ? ENOENT : EACCES)));
+    img1->Picture()->LoadFromFile(snapshot);
 }
 
 void TFormPhotoOk::img1MouseDown(QObject*, TMouseButton Button, TShiftState, int X, int Y) {
@@ -100,7 +126,9 @@ void TFormPhotoOk::btnPhotoOkClick(QObject*) {
     img2->resize(inside.size());
     img2->Canvas().CopyRect(photoRect, shown.Canvas(), photoRect);
     shp1->SetHeight(0);
-    img2->Picture()->SaveToFile(SnapshotFileName());
+    // The snapshot is scratch, read back only by the next showing: no wait for the disk.
+    if (const QString snapshot = SnapshotFileName(); !snapshot.isEmpty())
+        img2->Picture()->SaveToFile(snapshot, {.sync = false});
 }
 
 void TFormPhotoOk::btn1Click(QObject*) {
@@ -116,9 +144,15 @@ void TFormPhotoOk::btn1Click(QObject*) {
         Trim(AppConfig->PhotoPath).isEmpty() ? DefaultPhotoFolder(AppPath) : AppConfig->PhotoPath;
     const QString extension = AppConfig->PhotoType == QLatin1String("JPG") ? QStringLiteral(".JPG")
                                                                            : QStringLiteral(".BMP");
-    // The separator goes in even after a folder that ends in one. Both kinds are written
-    // as Windows bitmaps: only the extension differs.
-    img2->Picture()->Bitmap()->SaveToFile(folder + PathDelim + edtName->text() + extension);
+    // The separator goes in even after a folder that ends in one.
+    const QString fileName = folder + PathDelim + edtName->text() + extension;
+    if (!PlainFileName(edtName->text()))
+        throw CreateFileError(fileName, SystemReason(EINVAL));
+    const TBitmap* photo = img2->Picture()->Bitmap();
+    if (extension == QLatin1String(".JPG"))
+        WriteJpegFile(fileName, photo->Image(), 95);
+    else
+        photo->SaveToFile(fileName);
     ShowMessage(QStringLiteral("保存照片成功！"));
     edtName->clear();
 }

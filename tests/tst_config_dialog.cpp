@@ -152,6 +152,12 @@ private slots:
         QTest::newRow("typed folder")
             << "[Config]\nPhotoPath=/old\n"_ba << 0 << u"/old"_s << u"/srv/photos 2024/"_s
             << u"JPG"_s << u"/srv/photos 2024/"_s;
+        QTest::newRow("folder ending in a space")
+            << "[Config]\nPhotoPath=/old\n"_ba << 0 << u"/old"_s << u"/srv/photos "_s << u"JPG"_s
+            << u"/srv/photos "_s;
+        QTest::newRow("folder starting with a space")
+            << "[Config]\nPhotoPath=/old\n"_ba << 0 << u"/old"_s << u" photos"_s << u"JPG"_s
+            << u" photos"_s;
         QTest::newRow("folder emptied")
             << "[Config]\nPhotoPath=/old\n"_ba << 0 << u"/old"_s << u""_s << u"JPG"_s << u""_s;
     }
@@ -248,23 +254,33 @@ private slots:
         QVERIFY(app.errors.isEmpty());
     }
 
+    void failingSaveKeepsTheDialogOpen_data() {
+        QTest::addColumn<bool>("readOnly");
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("read-only settings file") << true << u"/new"_s;
+        QTest::newRow("line feed in the folder") << false << u"/new\n[Other]"_s;
+        QTest::newRow("carriage return in the folder") << false << u"/new\r"_s;
+    }
     void failingSaveKeepsTheDialogOpen() {
+        QFETCH(bool, readOnly);
+        QFETCH(QString, folder);
         const QByteArray ini = "[Config]\nPhotoPath=/old\nPhotoType=JPG\n";
         loadSettings(ini);
-        QVERIFY(QFile::setPermissions(iniPath(),
-                                      QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        if (readOnly)
+            QVERIFY(QFile::setPermissions(iniPath(),
+                                          QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
         TFormConfig form;
         const int result = showModalAndDrive(form, [&] {
             form.cbbType->setFocus();
             QTest::keyClick(form.cbbType, Qt::Key_Down);
-            form.EdtPath->setText(u"/new"_s);
+            form.EdtPath->setText(folder);
             QTest::mouseClick(form.btnOK, Qt::LeftButton);
             QCOMPARE(app.errors, QStringList{u"Unable to write to "_s + iniPath() + u'.'});
             QVERIFY(app.messages.isEmpty());
             QVERIFY(form.isVisible());
             QCOMPARE(form.ModalResult(), int(mrNone));
             QCOMPARE(AppConfig->PhotoType, u"BMP"_s);
-            QCOMPARE(AppConfig->PhotoPath, u"/new"_s);
+            QCOMPARE(AppConfig->PhotoPath, folder);
             QTest::mouseClick(form.btnCancel, Qt::LeftButton);
         });
         QCOMPARE(result, int(mrCancel));

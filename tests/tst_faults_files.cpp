@@ -80,6 +80,7 @@ void TestFaultsFiles::init() {
     AppPath = roomy->path() + u'/';
     config = std::make_unique<TConfig>();
     AppConfig = config.get();
+    AppConfig->PhotoType = u"BMP"_s; // a bitmap is larger than the room DiskFillsUp leaves
     app.clearBoxes();
 }
 
@@ -134,7 +135,7 @@ void TestFaultsFiles::photo() {
     useCacheFolder(roomy->path());
     writeSnapshot(quarters(160, 120));
     AppConfig->PhotoPath = volume->path();
-    const QString photo = volume->path() + u"/photo.JPG"_s;
+    const QString photo = volume->path() + u"/photo.BMP"_s;
     const QByteArray old = oldContent("BM an earlier photo\n");
     writeBytes(photo, old);
     QVERIFY(volume->breakWith(fault));
@@ -151,7 +152,7 @@ void TestFaultsFiles::photo() {
         AppConfig->PhotoPath = roomy->path();
         QTest::mouseClick(form.btn1, Qt::LeftButton);
         QCOMPARE(app.messages, QStringList{saved});
-        QCOMPARE(rgb(QImage(roomy->path() + u"/photo.JPG"_s, "BMP")), rgb(photoOf(form)));
+        QCOMPARE(rgb(QImage(roomy->path() + u"/photo.BMP"_s, "BMP")), rgb(photoOf(form)));
         QTest::mouseClick(form.B4, Qt::LeftButton);
     });
     QCOMPARE(result, int(mrCancel));
@@ -186,7 +187,7 @@ void TestFaultsFiles::cutSnapshot() {
         QCOMPARE(form.shp1->Height(), 0);
         saveAs(form, u"cut"_s);
         QCOMPARE(app.messages, QStringList{saved});
-        QCOMPARE(rgb(QImage(roomy->path() + u"/cut.JPG"_s, "BMP")), rgb(photoOf(form)));
+        QCOMPARE(rgb(QImage(roomy->path() + u"/cut.BMP"_s, "BMP")), rgb(photoOf(form)));
         QTest::mouseClick(form.B4, Qt::LeftButton);
     });
     QCOMPARE(result, int(mrCancel));

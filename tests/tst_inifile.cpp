@@ -8,6 +8,7 @@
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -64,9 +65,14 @@ private slots:
                                   << QStringLiteral("/照片/相机");
         QTest::newRow("binary garbage")
             << QByteArray("\x00\xff\xfe[\x01=\x02\n\x80\x81", 10) << fallback;
-        QTest::newRow("a line of megabytes before the key")
-            << QByteArray(4 << 20, 'x') + "\n[Config]\nPhotoPath=/after\n"
+        const QByteArray keyAfterLongLine("\n[Config]\nPhotoPath=/after\n");
+        QTest::newRow("a line of almost the size limit before the key")
+            << QByteArray((1 << 20) - keyAfterLongLine.size(), 'x') + keyAfterLongLine
             << QStringLiteral("/after");
+        QTest::newRow("quoted value, blanks inside kept")
+            << QByteArray("[Config]\nPhotoPath = \" /a b \" \n") << QStringLiteral(" /a b ");
+        QTest::newRow("a lone quote stays")
+            << QByteArray("[Config]\nPhotoPath=\"/a\n") << QStringLiteral("\"/a");
         QTest::newRow("value longer than 2047 bytes is read whole")
             << QByteArray("[Config]\nPhotoPath=/") + QByteArray(3000, 'd')
             << QStringLiteral("/") + QString(3000, u'd');
@@ -151,6 +157,125 @@ private slots:
         }
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(),
                  readOnlyFile ? 1 : 0); // no temporary file left behind
+    }
+
+    // Every value without a line break reads back exactly as it was written.
+    void valuesRoundTrip_data() {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QByteArray>("line"); // as it stands in the file
+        QTest::newRow("plain") << u"/a/b"_s << QByteArray("PhotoPath=/a/b");
+        QTest::newRow("inner spaces") << u"/my photos/x"_s << QByteArray("PhotoPath=/my photos/x");
+        QTest::newRow("trailing space") << u"/photos "_s << QByteArray("PhotoPath=\"/photos \"");
+        QTest::newRow("leading space") << u" /photos"_s << QByteArray("PhotoPath=\" /photos\"");
+        QTest::newRow("tab at the end") << u"/photos\t"_s << QByteArray("PhotoPath=\"/photos\t\"");
+        QTest::newRow("only a space") << u" "_s << QByteArray("PhotoPath=\" \"");
+        QTest::newRow("empty") << QString() << QByteArray("PhotoPath=");
+        QTest::newRow("in quotes itself")
+            << u"\"/photos\""_s << QByteArray("PhotoPath=\"\"/photos\"\"");
+        QTest::newRow("one quote at the start")
+            << u"\"/photos"_s << QByteArray("PhotoPath=\"/photos");
+        QTest::newRow("a lone quote") << u"\""_s << QByteArray("PhotoPath=\"");
+        QTest::newRow("Chinese with a space")
+            << u"/照片 "_s << "PhotoPath=\"" + gbk(u"/照片 "_s) + '"';
+    }
+    void valuesRoundTrip() {
+        QFETCH(QString, value);
+        QFETCH(QByteArray, line);
+        TIniFile ini(path());
+        ini.WriteString(u"Config"_s, u"PhotoPath"_s, value);
+        ini.WriteString(u"Config"_s, u"PhotoType"_s, u"JPG"_s);
+        QCOMPARE(readBytes(path()), "[Config]\n" + line + "\nPhotoType=JPG\n");
+        QCOMPARE(ini.ReadString(u"Config"_s, u"PhotoPath"_s, u"<default>"_s), value);
+        // Written again over itself, in place.
+        ini.WriteString(u"Config"_s, u"PhotoPath"_s, value);
+        QCOMPARE(ini.ReadString(u"Config"_s, u"PhotoPath"_s, u"<default>"_s), value);
+    }
+
+    void lineBreaksAreRefused_data() {
+        QTest::addColumn<bool>("fileExists");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("line feed") << true << u"/a\n[Other]"_s;
+        QTest::newRow("carriage return") << true << u"/a\rb"_s;
+        QTest::newRow("at the end, no file yet") << false << u"/a\r\n"_s;
+    }
+    void lineBreaksAreRefused() {
+        QFETCH(bool, fileExists);
+        QFETCH(QString, value);
+        const QByteArray before("[Config]\nPhotoPath=/old\n");
+        if (fileExists)
+            writeBytes(path(), before);
+        TIniFile ini(path());
+        try {
+            ini.WriteString(u"Config"_s, u"PhotoPath"_s, value);
+            QFAIL("the write did not fail");
+        } catch (const EIniFileException& error) {
+            QCOMPARE(error.Message(), u"Unable to write to "_s + path());
+        }
+        QCOMPARE(QFile::exists(path()), fileExists);
+        QCOMPARE(readBytes(path()), fileExists ? before : QByteArray());
+    }
+
+    // Anything but a regular file of at most 1 MiB reads as no file, at once, and is never
+    // written.
+    void filesThatAreNeverLoaded_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("just over 1 MiB") << u"size:1048577"_s;
+        QTest::newRow("10 MB") << u"size:10000000"_s;
+        QTest::newRow("100 MB") << u"size:100000000"_s;
+        QTest::newRow("FIFO") << u"fifo"_s;
+        QTest::newRow("link to a device") << u"device"_s;
+        QTest::newRow("folder") << u"folder"_s;
+    }
+    void filesThatAreNeverLoaded() {
+        QFETCH(QString, kind);
+        const QByteArray head("[Config]\nPhotoPath=/old\n");
+        const QByteArray name = QFile::encodeName(path());
+        if (kind.startsWith(u"size:")) {
+            writeBytes(path(), head);
+            QVERIFY(QFile::resize(path(), kind.mid(5).toLongLong())); // sparse: cheap
+        } else if (kind == u"fifo") {
+            QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+        } else if (kind == u"device") {
+            QVERIFY(QFile::link(u"/dev/zero"_s, path()));
+        } else {
+            QVERIFY(QDir().mkdir(path()));
+        }
+        struct stat before {};
+        QCOMPARE(::lstat(name.constData(), &before), 0);
+
+        TIniFile ini(path());
+        QCOMPARE(ini.ReadString(u"Config"_s, u"PhotoPath"_s, u"<default>"_s), u"<default>"_s);
+        QVERIFY_THROWS_EXCEPTION(EIniFileException,
+                                 ini.WriteString(u"Config"_s, u"PhotoPath"_s, u"/new"_s));
+        struct stat after {};
+        QCOMPARE(::lstat(name.constData(), &after), 0);
+        QCOMPARE(after.st_ino, before.st_ino);
+        QCOMPARE(after.st_mode, before.st_mode);
+        QCOMPARE(after.st_size, before.st_size);
+        if (kind.startsWith(u"size:"))
+            QVERIFY(readBytes(path()).startsWith(head));
+        else if (kind == u"device")
+            QCOMPARE(QFileInfo(path()).symLinkTarget(), u"/dev/zero"_s);
+        QCOMPARE(
+            QDir(dir.path())
+                .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+            QStringList{u"config.ini"_s});
+        if (kind == u"folder")
+            QVERIFY(QDir().rmdir(path()));
+    }
+
+    // A config.ini that the user made a link to a file elsewhere stays that link.
+    void linkIsWrittenThrough() {
+        QTemporaryDir elsewhere;
+        const QString real = elsewhere.filePath(u"real.ini"_s);
+        writeBytes(real, "[Config]\nPhotoPath=/old\n");
+        QVERIFY(QFile::link(real, path()));
+        TIniFile ini(path());
+        ini.WriteString(u"Config"_s, u"PhotoPath"_s, u"/new"_s);
+        QCOMPARE(QFileInfo(path()).symLinkTarget(), real);
+        QCOMPARE(readBytes(real), QByteArray("[Config]\nPhotoPath=/new\n"));
+        QCOMPARE(QDir(elsewhere.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{u"real.ini"_s});
     }
 };
 

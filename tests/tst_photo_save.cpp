@@ -7,7 +7,9 @@
 #include "UntConfig.h"
 #include "support/TestSupport.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QImageWriter>
 #include <memory>
 
 namespace {
@@ -60,11 +62,34 @@ class TestPhotoSave : public QObject {
 
     void save() { QTest::mouseClick(form->btn1, Qt::LeftButton); }
 
-    // The saved file holds the cut photo as a Windows bitmap.
+    // The saved file holds the cut photo: a ".BMP" as the Windows bitmap the program has
+    // always written, a ".JPG" as a baseline JPEG that decodes to it within JPEG's error.
     void verifyPhotoFile(const QString& fileName) {
         QVERIFY2(QFileInfo::exists(fileName), qPrintable(fileName));
-        QVERIFY(fileBytes(fileName).startsWith("BM"));
-        QCOMPARE(rgb(QImage(fileName, "BMP")), rgb(photoOf(*form)));
+        const QByteArray bytes = fileBytes(fileName);
+        const QImage photo = photoOf(*form);
+        if (fileName.endsWith(".BMP")) {
+            QBuffer bitmap;
+            QVERIFY(bitmap.open(QIODevice::WriteOnly));
+            QVERIFY(QImageWriter(&bitmap, "bmp").write(photo));
+            QCOMPARE(bytes, bitmap.data());
+            return;
+        }
+        QVERIFY(bytes.startsWith("\xFF\xD8\xFF"));
+        QVERIFY(bytes.contains("\xFF\xC0")); // a baseline frame
+        QVERIFY(!bytes.contains("\xFF\xC2"));
+        const QImage decoded = rgb(QImage::fromData(bytes, "JPEG"));
+        QCOMPARE(decoded.size(), photo.size());
+        const QImage expected = rgb(photo);
+        qint64 difference = 0;
+        for (int y = 0; y < decoded.height(); ++y)
+            for (int x = 0; x < decoded.width(); ++x) {
+                const QRgb a = decoded.pixel(x, y), b = expected.pixel(x, y);
+                difference += qAbs(qRed(a) - qRed(b)) + qAbs(qGreen(a) - qGreen(b)) +
+                              qAbs(qBlue(a) - qBlue(b));
+            }
+        const double meanError = double(difference) / (3.0 * decoded.width() * decoded.height());
+        QVERIFY2(meanError < 3.0, qPrintable(QString::number(meanError)));
     }
 
 private slots:
@@ -79,6 +104,7 @@ private slots:
     void fileThatCannotBeCreated_data();
     void fileThatCannotBeCreated();
     void existingFileIsReplaced();
+    void longestNameReplacesPhoto();
     void nameIsEmptiedAfterSuccessMessage();
 };
 
@@ -244,9 +270,23 @@ void TestPhotoSave::fileThatCannotBeCreated_data() {
         << "<photos>/missing/"
         << "photo"
         << "<photos>/missing//photo.JPG\". " + missing;
-    QTest::newRow("name with a missing folder") << "<photos>"
-                                                << "missing/photo"
-                                                << "<photos>/missing/photo.JPG\". " + missing;
+    // Refused before anything is written: a separator would lead into another folder, a
+    // control character into a name no one can read.
+    const QString invalid = QStringLiteral("Invalid argument.");
+    QTest::newRow("separator in the name") << "<photos>"
+                                           << "missing/photo"
+                                           << "<photos>/missing/photo.JPG\". " + invalid;
+    QTest::newRow("separator leading out of the folder")
+        << "<photos>/sub"
+        << "../photo"
+        << "<photos>/sub/../photo.JPG\". " + invalid;
+    for (const auto& [what, character] : {std::pair{"line feed", u'\n'},
+                                          {"carriage return", u'\r'},
+                                          {"escape", u'\x1b'},
+                                          {"delete", u'\x7f'}}) {
+        const QString name = QStringLiteral("pho") + QChar(character) + QStringLiteral("to");
+        QTest::newRow(what) << "<photos>" << name << "<photos>/" + name + ".JPG\". " + invalid;
+    }
     const QString longName(300, u'照');
     QTest::newRow("name too long")
         << "<photos>" << longName << "<photos>/" + longName + ".JPG\". File name too long.";
@@ -293,6 +333,22 @@ void TestPhotoSave::existingFileIsReplaced() {
     QVERIFY(app.errors.isEmpty());
     QCOMPARE(entries(photoFolder()), (QStringList{"photo.JPG", "second.JPG"}));
     QCOMPARE(fileBytes(photoFolder() + "/second.JPG"), fileBytes(first));
+}
+
+// A name as long as the file system takes (255 bytes) replaces the photo of that name.
+void TestPhotoSave::longestNameReplacesPhoto() {
+    AppConfig->PhotoPath = photoFolder();
+    AppConfig->PhotoType = "BMP";
+    const QString name(255 - 4, u'n');
+    const QString file = photoFolder() + "/" + name + ".BMP";
+    writeBytes(file, "an earlier photo");
+    openAndCut();
+    typeName(name);
+    save();
+    QCOMPARE(app.messages, QStringList{saved});
+    QVERIFY(app.errors.isEmpty());
+    verifyPhotoFile(file);
+    QCOMPARE(entries(photoFolder()), QStringList{name + ".BMP"});
 }
 
 void TestPhotoSave::nameIsEmptiedAfterSuccessMessage() {

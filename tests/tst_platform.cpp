@@ -11,6 +11,8 @@
 #include "TPanel.h"
 #include "support/TestSupport.h"
 
+#include <QLabel>
+#include <QMessageBox>
 #include <QTest>
 #include <QTimer>
 #include <stdexcept>
@@ -133,6 +135,26 @@ private slots:
         ShowMessage(u"保存成功！"_s);
         QCOMPARE(app.messages, QStringList{u"保存成功！"_s});
         QCOMPARE(app.lastCaption, u"澜页软件"_s);
+    }
+
+    // A path may hold anything typed: the boxes show it letter for letter, never as markup
+    // or a link. The boxes are made but not shown.
+    void boxesShowPlainText_data() {
+        QTest::addColumn<bool>("error");
+        QTest::newRow("error box") << true;
+        QTest::newRow("message box") << false;
+    }
+    void boxesShowPlainText() {
+        QFETCH(bool, error);
+        const QString text =
+            u"Cannot create file \"/p/<a href=\"file:///etc/passwd\">x</a>/a<b>c&amp;.JPG\"."_s;
+        const auto box =
+            error ? MakeErrorBox(u"澜页软件"_s, text) : MakeMessageBox(u"澜页软件"_s, text);
+        const auto* label = box->findChild<QLabel*>(u"qt_msgbox_label"_s);
+        QVERIFY(label);
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+        QCOMPARE(label->text(), text);
+        QVERIFY(!box->isVisible());
     }
 
     void buttonsAndCloseEndTheModalLoop_data() {

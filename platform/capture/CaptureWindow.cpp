@@ -1,8 +1,8 @@
 #include "CaptureWindow.h"
 
+#include "BitmapFile.h"
 #include "CaptureDrivers.h"
 #include "CapturePipeline.h"
-#include "DibFile.h"
 
 #include <QPainter>
 
@@ -104,7 +104,7 @@ void TCaptureWindow::ApplyShowing() {
 
 bool TCaptureWindow::SaveDib(const QString& fileName) {
     const QImage frame = FPipeline ? FPipeline->CurrentFrame() : QImage();
-    return !frame.isNull() && WriteDibFile(frame, fileName);
+    return !frame.isNull() && WriteBitmapFile(fileName, frame, ScratchFileWrite);
 }
 
 bool TCaptureWindow::Connected() const {

@@ -66,8 +66,7 @@ void TApplication::ShowException(const QString& message) {
         ErrorBoxSeam(Title, text);
         return;
     }
-    QMessageBox box(QMessageBox::Critical, Title, text, QMessageBox::Ok);
-    box.exec();
+    MakeErrorBox(Title, text)->exec();
 }
 
 void TApplication::ShowMessageBox(const QString& text) {
@@ -77,15 +76,28 @@ void TApplication::ShowMessageBox(const QString& text) {
         MessageBoxSeam(Title, text);
         return;
     }
-    QMessageBox box(QMessageBox::NoIcon, Title, text, QMessageBox::Ok);
+    MakeMessageBox(Title, text)->exec();
+}
+
+// The texts hold paths, folder and file names that anyone may have typed: they are never
+// read as markup, so nothing in them becomes a link.
+std::unique_ptr<QMessageBox> MakeErrorBox(const QString& caption, const QString& text) {
+    auto box = std::make_unique<QMessageBox>(QMessageBox::Critical, caption, text, QMessageBox::Ok);
+    box->setTextFormat(Qt::PlainText);
+    return box;
+}
+
+std::unique_ptr<QMessageBox> MakeMessageBox(const QString& caption, const QString& text) {
+    auto box = std::make_unique<QMessageBox>(QMessageBox::NoIcon, caption, text, QMessageBox::Ok);
+    box->setTextFormat(Qt::PlainText);
     // The simple box keeps its own "OK", whatever language Qt's standard buttons speak.
-    box.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
-    box.setEscapeButton(QMessageBox::Ok);
-    box.setDefaultButton(QMessageBox::Ok);
+    box->button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
+    box->setEscapeButton(QMessageBox::Ok);
+    box->setDefaultButton(QMessageBox::Ok);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
-        box.setStyleSheet(QStringLiteral("QLabel { max-width: %1px; }")
-                              .arg(screen->availableGeometry().width() / 2));
-    box.exec();
+        box->setStyleSheet(QStringLiteral("QLabel { max-width: %1px; }")
+                               .arg(screen->availableGeometry().width() / 2));
+    return box;
 }
 
 QString ErrorBoxText(const QString& message) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+class QMessageBox;
 class TForm;
 
 // The application object: title, forms, message loop and the global error report.
@@ -61,6 +62,10 @@ extern TApplication* Application;
 // Text of the error box: the message, with "." appended when it is not empty and its
 // last character's code is above that of ".".
 QString ErrorBoxText(const QString& message);
+
+// The error box and the simple message box, not yet shown. Their text is plain text.
+std::unique_ptr<QMessageBox> MakeErrorBox(const QString& caption, const QString& text);
+std::unique_ptr<QMessageBox> MakeMessageBox(const QString& caption, const QString& text);
 
 // Runs an event handler of the program: an error that escapes it ends the handler only
 // and is reported by the application; it never unwinds through the toolkit.

@@ -1,15 +1,15 @@
 #include "BitmapFile.h"
 
 #include "Exception.h"
+#include "FileWrite.h"
+#include "RegularFile.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QSaveFile>
 #include <QtEndian>
-#include <cerrno>
-#include <cstring>
 
 namespace {
 
@@ -31,11 +31,6 @@ QString InvalidBitmap() {
 QString FullFileName(const QString& fileName) {
     return QDir::isAbsolutePath(fileName) ? fileName
                                           : QDir::currentPath() + QLatin1Char('/') + fileName;
-}
-
-EFCreateError CreateError(const QString& fileName, const QString& reason) {
-    return EFCreateError(
-        QStringLiteral("Cannot create file \"%1\". %2").arg(FullFileName(fileName), reason));
 }
 
 // Checks the headers before the decoder sees the file: the signature, a sane size, and
@@ -76,13 +71,46 @@ bool HeaderFitsFile(QFile& file) {
     return true;
 }
 
+// Encodes the picture in memory first, so that nothing touches the disk when the format
+// cannot be written.
+bool WriteImageFile(const QString& fileName, const QImage& image, const char* format, int quality,
+                    TImageFileWrite mode) {
+    QByteArray bytes;
+    if (!image.isNull()) {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, format);
+        writer.setQuality(quality);
+        writer.setOptimizedWrite(false);
+        writer.setProgressiveScanWrite(false);
+        if (!writer.write(image)) {
+            if (mode.silent)
+                return false;
+            throw CreateFileError(fileName, writer.errorString());
+        }
+    }
+    const TFileWriteResult result =
+        WriteWholeFile(fileName, bytes, {.sync = mode.sync, .followLink = false});
+    if (result || mode.silent)
+        return bool(result);
+    if (result.stage == TFileWriteResult::Create)
+        throw CreateFileError(fileName, result.reason);
+    throw EWriteError(QStringLiteral("Stream write error"));
+}
+
 } // namespace
 
+EFCreateError CreateFileError(const QString& fileName, const QString& reason) {
+    return EFCreateError(
+        QStringLiteral("Cannot create file \"%1\". %2").arg(FullFileName(fileName), reason));
+}
+
 QImage ReadBitmapFile(const QString& fileName) {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2")
-                              .arg(FullFileName(fileName), file.errorString()));
+    QFile file;
+    QString reason;
+    if (!OpenRegularFile(file, fileName, reason))
+        throw EFOpenError(
+            QStringLiteral("Cannot open file \"%1\". %2").arg(FullFileName(fileName), reason));
     if (file.size() == 0)
         return {};
     if (!HeaderFitsFile(file) || !file.seek(0))
@@ -99,23 +127,10 @@ QImage ReadBitmapFile(const QString& fileName) {
     return image;
 }
 
-void WriteBitmapFile(const QString& fileName, const QImage& image) {
-    // The file layer would silently cut the name at a NUL and write another file.
-    if (fileName.contains(QChar(0)))
-        throw CreateError(fileName, QString::fromLocal8Bit(std::strerror(EINVAL)));
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw CreateError(fileName, file.errorString());
-    if (!image.isNull()) {
-        QImageWriter writer(&file, BitmapFormat);
-        if (!writer.write(image))
-            throw EWriteError(QStringLiteral("Stream write error"));
-    }
-    if (!file.commit()) {
-        // The final name is only taken by the rename; a name the file system refuses
-        // fails there.
-        if (file.error() == QFileDevice::RenameError)
-            throw CreateError(fileName, file.errorString());
-        throw EWriteError(QStringLiteral("Stream write error"));
-    }
+bool WriteBitmapFile(const QString& fileName, const QImage& image, TImageFileWrite mode) {
+    return WriteImageFile(fileName, image, BitmapFormat, -1, mode);
+}
+
+void WriteJpegFile(const QString& fileName, const QImage& image, int quality) {
+    WriteImageFile(fileName, image, "jpeg", quality, {});
 }

@@ -1,16 +1,40 @@
 #pragma once
 
+#include "Exception.h"
+
 #include <QImage>
 #include <QString>
 
-// Windows bitmap (BMP) files, read and written with the form library's error texts.
+// Picture files, read and written with the form library's error texts.
 
-// Reads the file's picture. A zero-byte file gives a null image; a file that cannot be
-// opened raises EFOpenError; one that is not a bitmap, is cut short, claims an absurd size
-// or cannot be decoded raises EInvalidGraphic.
+// How a picture file is written. A file is always created or replaced as a whole, and a
+// symbolic link at its name is replaced, never written through.
+struct TImageFileWrite {
+    // Waits for the disk to confirm the file; a scratch file that is read back at once
+    // needs no such wait.
+    bool sync = true;
+    // A failure only makes the write return false instead of raising.
+    bool silent = false;
+};
+
+// The snapshot: rewritten on every shot, read back at once, never reported.
+inline constexpr TImageFileWrite ScratchFileWrite{.sync = false, .silent = true};
+
+// The error raised for a picture file that cannot be created:
+// "Cannot create file "<full file name>". <reason>".
+EFCreateError CreateFileError(const QString& fileName, const QString& reason);
+
+// Reads a Windows bitmap (BMP) file's picture. A zero-byte file gives a null image; a
+// file that cannot be opened or is not a regular file raises EFOpenError; one that is not
+// a bitmap, is cut short, claims an absurd size or cannot be decoded raises
+// EInvalidGraphic.
 QImage ReadBitmapFile(const QString& fileName);
 
-// Writes the image to the file, created or replaced as a whole: a failed write leaves an
-// existing file untouched. A null image gives a zero-byte file. Raises EFCreateError when
-// the file cannot be created, EWriteError when writing fails.
-void WriteBitmapFile(const QString& fileName, const QImage& image);
+// Writes the image as a Windows bitmap file. A null image gives a zero-byte file. Raises
+// EFCreateError when the file cannot be created, EWriteError when writing fails; false
+// instead when the mode is silent.
+bool WriteBitmapFile(const QString& fileName, const QImage& image, TImageFileWrite mode = {});
+
+// Writes the image as a baseline JPEG file of the given quality (0 to 100), with the
+// errors of WriteBitmapFile.
+void WriteJpegFile(const QString& fileName, const QImage& image, int quality);

@@ -1,6 +1,5 @@
 #include "TBitmap.h"
 
-#include "BitmapFile.h"
 #include "TBitmapCanvas.h"
 
 TBitmap::TBitmap() = default;
@@ -27,8 +26,8 @@ void TBitmap::LoadFromFile(const QString& fileName) {
     Changed();
 }
 
-void TBitmap::SaveToFile(const QString& fileName) const {
-    WriteBitmapFile(fileName, FImage);
+void TBitmap::SaveToFile(const QString& fileName, TImageFileWrite mode) const {
+    WriteBitmapFile(fileName, FImage, mode);
 }
 
 void TBitmap::Changed() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BitmapFile.h"
+
 #include <QImage>
 #include <QString>
 #include <functional>
@@ -28,7 +30,7 @@ public:
     TBitmapCanvas& Canvas();
 
     void LoadFromFile(const QString& fileName);
-    void SaveToFile(const QString& fileName) const;
+    void SaveToFile(const QString& fileName, TImageFileWrite mode = {}) const;
 
     std::function<void()> OnChange;
 

@@ -28,9 +28,9 @@ void TPicture::LoadFromFile(const QString& fileName) {
     SetBitmap(std::move(bitmap));
 }
 
-void TPicture::SaveToFile(const QString& fileName) const {
+void TPicture::SaveToFile(const QString& fileName, TImageFileWrite mode) const {
     if (FBitmap)
-        FBitmap->SaveToFile(fileName);
+        FBitmap->SaveToFile(fileName, mode);
 }
 
 void TPicture::SetBitmap(std::unique_ptr<TBitmap> bitmap) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BitmapFile.h"
+
 #include <QString>
 #include <functional>
 #include <memory>
@@ -25,7 +27,7 @@ public:
     // The picture is unchanged when the file cannot be read.
     void LoadFromFile(const QString& fileName);
     // Saves the graphic; does nothing without one.
-    void SaveToFile(const QString& fileName) const;
+    void SaveToFile(const QString& fileName, TImageFileWrite mode = {}) const;
 
     std::function<void()> OnChange;
 

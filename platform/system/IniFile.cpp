@@ -1,130 +1,176 @@
 #include "IniFile.h"
 
 #include "Exception.h"
+#include "FileWrite.h"
+#include "RegularFile.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <algorithm>
+#include <cstring>
 #include <optional>
-#include <vector>
 
 namespace {
 
 const char* const codec = "GB18030";
 
-// One line of the file: its bytes without the line break, and the break itself.
-struct Line {
-    QByteArray text;
-    QByteArray ending;
-};
+// Far above any real settings file; a larger one is not ours and is never loaded.
+constexpr qint64 MaxFileSize = 1024 * 1024;
 
-std::vector<Line> splitLines(const QByteArray& bytes) {
-    std::vector<Line> lines;
-    qsizetype start = 0;
-    while (start < bytes.size()) {
-        const qsizetype newline = bytes.indexOf('\n', start);
-        if (newline < 0) {
-            lines.push_back({bytes.mid(start), {}});
-            break;
-        }
-        qsizetype end = newline;
-        if (end > start && bytes[end - 1] == '\r')
-            --end;
-        lines.push_back({bytes.mid(start, end - start), bytes.mid(end, newline + 1 - end)});
-        start = newline + 1;
+bool isBlankByte(char c) {
+    return c == ' ' || c == '\t' || c == '\r';
+}
+
+bool isBlank(QChar c) {
+    return c == u' ' || c == u'\t' || c == u'\r';
+}
+
+QString trimBlanks(const QString& text) {
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && isBlank(text[first]))
+        ++first;
+    while (last > first && isBlank(text[last - 1]))
+        --last;
+    return text.mid(first, last - first);
+}
+
+bool isAscii(QByteArrayView bytes) {
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; });
+}
+
+// One decoder for the whole file, reset for every piece; pure ASCII needs none.
+class Decoder {
+public:
+    // A character cut short at the end of the piece decodes as a replacement character,
+    // as it does when a line break follows: the decoder would otherwise hold its bytes
+    // back and drop them, and a line would read differently once a write puts a line
+    // break after it.
+    QString operator()(QByteArrayView bytes) {
+        if (isAscii(bytes))
+            return QString::fromLatin1(bytes);
+        if (FDecoder)
+            FDecoder->resetState();
+        else
+            FDecoder.emplace(codec);
+        QString text = (*FDecoder)(bytes);
+        text += (*FDecoder)(QByteArrayView("\n", 1));
+        text.chop(1);
+        return text;
     }
-    return lines;
-}
 
-// A character cut short at the end of the bytes decodes as a replacement character, as it
-// does when a line break follows: the decoder would otherwise hold its bytes back and drop
-// them, and a line would read differently once a write puts a line break after it.
-QString decode(const QByteArray& bytes) {
-    QStringDecoder decoder(codec);
-    QString text = decoder(bytes + '\n');
-    text.chop(1);
-    return text;
-}
+private:
+    std::optional<QStringDecoder> FDecoder;
+};
 
 QByteArray encode(const QString& text) {
     QStringEncoder encoder(codec);
     return encoder(text);
 }
 
-QString trimBlanks(const QString& text) {
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    auto blank = [](QChar c) { return c == u' ' || c == u'\t' || c == u'\r'; };
-    while (first < last && blank(text[first]))
-        ++first;
-    while (last > first && blank(text[last - 1]))
-        --last;
-    return text.mid(first, last - first);
-}
-
-std::optional<QString> sectionName(const Line& line) {
-    const QString text = trimBlanks(decode(line.text));
-    if (!text.startsWith(u'['))
-        return std::nullopt;
-    const qsizetype close = text.indexOf(u']');
-    return trimBlanks(text.mid(1, close < 0 ? -1 : close - 1));
-}
-
-std::optional<QString> keyName(const Line& line) {
-    const qsizetype equals = line.text.indexOf('=');
-    if (equals < 0)
-        return std::nullopt;
-    return trimBlanks(decode(line.text.left(equals)));
-}
-
 bool sameName(const QString& a, const QString& b) {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-// Where a key lives: the section's header line and the key's line, if any.
-struct Place {
-    std::optional<size_t> section;
-    std::optional<size_t> key;
-    size_t sectionEnd = 0; // one past the section's last non-blank line
+// Whether the bytes, blanks at either end aside, are the name; ASCII needs no decoding.
+bool isName(QByteArrayView bytes, const QString& name, Decoder& decode) {
+    while (!bytes.isEmpty() && isBlankByte(bytes.front()))
+        bytes = bytes.sliced(1);
+    while (!bytes.isEmpty() && isBlankByte(bytes.back()))
+        bytes.chop(1);
+    if (isAscii(bytes))
+        return QLatin1StringView(bytes).compare(name, Qt::CaseInsensitive) == 0;
+    return sameName(trimBlanks(decode(bytes)), name);
+}
+
+// One line of the file as byte offsets: its text [start, end), then its line break up to
+// next.
+struct Line {
+    qsizetype start = 0;
+    qsizetype end = 0;
+    qsizetype next = 0;
 };
 
-Place find(const std::vector<Line>& lines, const QString& section, const QString& ident) {
+// Where a key lives, found in one pass over the file.
+struct Place {
+    bool section = false;
+    std::optional<Line> key;
+    Line sectionLast; // the section's last non-blank line (or its header)
+};
+
+Place find(QByteArrayView bytes, const QString& section, const QString& ident) {
+    Decoder decode;
     Place place;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        if (const auto name = sectionName(lines[i])) {
+    Line line;
+    while (line.next < bytes.size()) {
+        line.start = line.next;
+        const auto* found = static_cast<const char*>(
+            std::memchr(bytes.data() + line.start, '\n', size_t(bytes.size() - line.start)));
+        const qsizetype newline = found ? found - bytes.data() : -1;
+        line.next = newline < 0 ? bytes.size() : newline + 1;
+        line.end = newline < 0 ? bytes.size() : newline;
+        if (newline >= 0 && line.end > line.start && bytes[line.end - 1] == '\r')
+            --line.end;
+        const QByteArrayView text = bytes.sliced(line.start, line.end - line.start);
+
+        qsizetype first = 0;
+        while (first < text.size() && isBlankByte(text[first]))
+            ++first;
+        if (first == text.size())
+            continue; // blank
+        if (text[first] == '[') {
             if (place.section)
                 break;
-            if (sameName(*name, section)) {
-                place.section = i;
-                place.sectionEnd = i + 1;
+            const QString rest = decode(text.sliced(first + 1));
+            const qsizetype close = rest.indexOf(u']');
+            if (sameName(trimBlanks(close < 0 ? rest : rest.left(close)), section)) {
+                place.section = true;
+                place.sectionLast = line;
             }
             continue;
         }
         if (!place.section)
             continue;
-        if (!trimBlanks(decode(lines[i].text)).isEmpty())
-            place.sectionEnd = i + 1;
-        if (!place.key) {
-            const auto key = keyName(lines[i]);
-            if (key && sameName(*key, ident))
-                place.key = i;
-        }
+        place.sectionLast = line;
+        const qsizetype equals = text.indexOf('=');
+        if (!place.key && equals >= 0 && isName(text.first(equals), ident, decode))
+            place.key = line;
     }
     return place;
 }
 
-QByteArray lineBreakOf(const std::vector<Line>& lines) {
-    for (const Line& line : lines)
-        if (!line.ending.isEmpty())
-            return line.ending;
+QByteArray lineBreakOf(QByteArrayView bytes) {
+    const qsizetype newline = bytes.indexOf('\n');
+    if (newline > 0 && bytes[newline - 1] == '\r')
+        return "\r\n";
+    if (newline >= 0)
+        return "\n";
 #if defined(Q_OS_WIN)
     return "\r\n";
 #else
     return "\n";
 #endif
+}
+
+// A value with blanks at either end, or one that is quoted itself, is written in double
+// quotes, which the reader strips, so that it reads back as it was.
+QByteArray quoted(const QString& value) {
+    const bool needsQuotes =
+        !value.isEmpty() && (isBlank(value.front()) || isBlank(value.back()) ||
+                             (value.size() >= 2 && value.front() == u'"' && value.back() == u'"'));
+    return needsQuotes ? '"' + encode(value) + '"' : encode(value);
+}
+
+QString unquoted(const QString& value) {
+    if (value.size() >= 2 && value.front() == u'"' && value.back() == u'"')
+        return value.mid(1, value.size() - 2);
+    return value;
+}
+
+bool hasLineBreak(const QString& text) {
+    return text.contains(u'\n') || text.contains(u'\r');
 }
 
 } // namespace
@@ -133,15 +179,15 @@ TIniFile::TIniFile(QString fileName) : FFileName(std::move(fileName)) {}
 
 QString TIniFile::ReadString(const QString& section, const QString& ident,
                              const QString& defaultValue) const {
-    QFile file(FFileName);
-    if (!file.open(QIODevice::ReadOnly))
+    const TFileContent content = ReadRegularFile(FFileName, MaxFileSize);
+    if (!content.bytes)
         return defaultValue;
-    const auto lines = splitLines(file.readAll());
-    const Place place = find(lines, section, ident);
+    const QByteArrayView bytes(*content.bytes);
+    const Place place = find(bytes, section, ident);
     if (!place.key)
         return defaultValue;
-    const QByteArray& text = lines[*place.key].text;
-    return trimBlanks(decode(text.mid(text.indexOf('=') + 1)));
+    const QByteArrayView text = bytes.sliced(place.key->start, place.key->end - place.key->start);
+    return unquoted(trimBlanks(Decoder()(text.sliced(text.indexOf('=') + 1))));
 }
 
 void TIniFile::WriteString(const QString& section, const QString& ident, const QString& value) {
@@ -149,41 +195,37 @@ void TIniFile::WriteString(const QString& section, const QString& ident, const Q
         throw EIniFileException(
             QStringLiteral("Unable to write to %1").arg(QDir::toNativeSeparators(FFileName)));
     };
-    QByteArray bytes;
-    QFile existing(FFileName);
-    if (existing.exists()) {
-        // A file without write permission is read-only for everybody, root included.
-        if (!(existing.permissions() & QFileDevice::WriteOwner) ||
-            !existing.open(QIODevice::ReadOnly))
-            fail();
-        bytes = existing.readAll();
-        existing.close();
-    }
-    auto lines = splitLines(bytes);
-    const QByteArray lineBreak = lineBreakOf(lines);
-    const Place place = find(lines, section, ident);
-    const QByteArray entry = encode(ident) + '=' + encode(value);
+    // A line break would end the line early and add lines of its own.
+    if (hasLineBreak(section) || hasLineBreak(ident) || hasLineBreak(value))
+        fail();
+    const TFileContent content = ReadRegularFile(FFileName, MaxFileSize);
+    if (!content.bytes && !content.missing)
+        fail();
+    // A file without write permission is read-only for everybody, root included.
+    if (content.bytes && !(QFileInfo(FFileName).permissions() & QFileDevice::WriteOwner))
+        fail();
+    const QByteArray bytes = content.bytes.value_or(QByteArray());
+    const QByteArray lineBreak = lineBreakOf(bytes);
+    const Place place = find(bytes, section, ident);
+
+    QByteArray output;
+    output.reserve(bytes.size() + section.size() * 3 + ident.size() * 3 + value.size() * 3 + 16);
     if (place.key) {
-        Line& line = lines[*place.key];
-        line.text = line.text.left(line.text.indexOf('=') + 1) + encode(value);
+        const qsizetype valueStart = bytes.indexOf('=', place.key->start) + 1;
+        output += QByteArrayView(bytes).first(valueStart);
+        output += quoted(value);
+        output += QByteArrayView(bytes).sliced(place.key->end);
     } else {
         // The line the new ones follow must end in a line break.
-        const size_t after = place.section ? place.sectionEnd : lines.size();
-        if (after > 0 && lines[after - 1].ending.isEmpty())
-            lines[after - 1].ending = lineBreak;
-        if (place.section) {
-            lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(place.sectionEnd),
-                         Line{entry, lineBreak});
-        } else {
-            lines.push_back({'[' + encode(section) + ']', lineBreak});
-            lines.push_back({entry, lineBreak});
-        }
+        const qsizetype insertAt = place.section ? place.sectionLast.next : bytes.size();
+        output += QByteArrayView(bytes).first(insertAt);
+        if (insertAt > 0 && bytes[insertAt - 1] != '\n')
+            output += lineBreak;
+        if (!place.section)
+            output += '[' + encode(section) + ']' + lineBreak;
+        output += encode(ident) + '=' + quoted(value) + lineBreak;
+        output += QByteArrayView(bytes).sliced(insertAt);
     }
-    QByteArray output;
-    for (const Line& line : lines)
-        output += line.text + line.ending;
-
-    QSaveFile file(FFileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(output) != output.size() || !file.commit())
+    if (!WriteWholeFile(FFileName, output, {.sync = true, .followLink = true}))
         fail();
 }

@@ -5,7 +5,11 @@
 // An ini file read and written on every call: no copy of the file is kept. Section
 // and key names match regardless of letter case. The text is GB18030, a superset of
 // GBK. A write replaces the file atomically and leaves every line it does not change
-// byte for byte as it was.
+// byte for byte as it was; a symbolic link at the name is written through. Only a regular
+// file of at most 1 MiB is ever read: anything else reads as no file and is never
+// written. A value with blanks at either end, or in double quotes itself, is written in
+// double quotes, which a read strips, so every value that holds no line break reads back
+// as it was written.
 class TIniFile {
 public:
     explicit TIniFile(QString fileName);
@@ -18,7 +22,8 @@ public:
                        const QString& defaultValue) const;
 
     // Creates the file, the section and the key as needed; raises EIniFileException
-    // "Unable to write to <file>" when the file cannot be written.
+    // "Unable to write to <file>", and writes nothing, when the file cannot be written
+    // or a name or the value holds a line break.
     void WriteString(const QString& section, const QString& ident, const QString& value);
 
 private:

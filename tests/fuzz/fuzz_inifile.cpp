@@ -1,21 +1,29 @@
 // Fuzzes the ini file: arbitrary file bytes, then reads and writes of arbitrary names and
 // values. A value written under a name the format can hold must read back unchanged, and
-// must not change what any other name reads.
+// must not change what any other name reads; a value with a line break is refused and
+// changes nothing. A file grown past the size limit reads as no file and is never written.
 //
 // Input: the file's bytes, then the names and values of the steps, each a string ended by
 // a backslash and another character ("\\\\" is one backslash); flags are taken from the
-// end: the last byte says whether the file exists, the bytes before it whether each step
-// writes (odd) or reads (even). See corpus/inifile for examples.
+// end: the last byte says whether the file exists, the one before it whether it is grown
+// past the limit (odd), the bytes before those whether each step writes (odd) or reads
+// (even). See corpus/inifile for examples.
 #include "Exception.h"
 #include "IniFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdlib>
 #include <fuzzer/FuzzedDataProvider.h>
 #include <vector>
 
 namespace {
+
+void check(bool condition) {
+    if (!condition)
+        std::abort();
+}
 
 QString consumeText(FuzzedDataProvider& input) {
     return QString::fromUtf8(input.ConsumeRandomLengthString(48));
@@ -30,12 +38,41 @@ bool hasOuterBlanks(const QString& text) {
     return !text.isEmpty() && (blank(text.front()) || blank(text.back()));
 }
 
-// What a line of the file can carry: no line breaks, no blanks the reader trims, and no
-// character that ends the name ("]" in a section, "=" in a key, "[" starting a key).
-bool representable(const QString& section, const QString& key, const QString& value) {
-    return !hasLineBreak(section) && !hasLineBreak(key) && !hasLineBreak(value) &&
-           !hasOuterBlanks(section) && !hasOuterBlanks(key) && !hasOuterBlanks(value) &&
-           !section.contains(u']') && !key.contains(u'=') && !key.startsWith(u'[');
+// What a name can be: no line breaks, no blanks the reader trims, and no character that
+// ends the name ("]" in a section, "=" in a key, "[" starting a key). Any value without a
+// line break can be written.
+bool representable(const QString& section, const QString& key) {
+    return !hasLineBreak(section) && !hasLineBreak(key) && !hasOuterBlanks(section) &&
+           !hasOuterBlanks(key) && !section.contains(u']') && !key.contains(u'=') &&
+           !key.startsWith(u'[');
+}
+
+QByteArray contentOf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<none>");
+}
+
+// Reads and writes of a file past the size limit: nothing is read, every write refused.
+void checkNeverLoaded(FuzzedDataProvider& input, const QString& path) {
+    TIniFile ini(path);
+    const QFileInfo before(path);
+    const QString absent = QStringLiteral("\x01absent");
+    for (int step = 0; step < 4 && input.remaining_bytes() > 0; ++step) {
+        const bool write = input.ConsumeBool();
+        const QString section = consumeText(input), key = consumeText(input),
+                      value = consumeText(input);
+        if (!write) {
+            check(ini.ReadString(section, key, absent) == absent);
+            continue;
+        }
+        try {
+            ini.WriteString(section, key, value);
+            std::abort();
+        } catch (const EIniFileException&) {
+        }
+        const QFileInfo after(path);
+        check(after.size() == before.size() && after.lastModified() == before.lastModified());
+    }
 }
 
 bool sameName(const QString& a, const QString& b) {
@@ -52,10 +89,7 @@ struct Entry {
     }
 };
 
-void check(bool condition) {
-    if (!condition)
-        std::abort();
-}
+constexpr qint64 MaxFileSize = 1024 * 1024; // what the reader loads at most
 
 } // namespace
 
@@ -70,6 +104,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         QFile file(path);
         check(file.open(QIODevice::WriteOnly));
         check(file.write(content.data(), qint64(content.size())) == qint64(content.size()));
+        if (input.ConsumeBool()) {
+            check(file.resize(MaxFileSize + 1 + input.ConsumeIntegralInRange(0, 4096)));
+            file.close();
+            checkNeverLoaded(input, path);
+            return 0;
+        }
     }
     TIniFile ini(path);
     const QString absent = QStringLiteral("\x01absent");
@@ -86,7 +126,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int step = 0; step < 8 && input.remaining_bytes() > 0; ++step) {
         const bool write = input.ConsumeBool();
         Entry entry{consumeText(input), consumeText(input), consumeText(input)};
-        if (!write || !representable(entry.section, entry.key, entry.value)) {
+        if (write && representable(entry.section, entry.key) && hasLineBreak(entry.value)) {
+            const QByteArray before = contentOf(path);
+            try {
+                ini.WriteString(entry.section, entry.key, entry.value);
+                std::abort(); // a line break would add lines of its own
+            } catch (const EIniFileException&) {
+            }
+            check(contentOf(path) == before);
+            continue;
+        }
+        if (!write || !representable(entry.section, entry.key)) {
             entry.value = ini.ReadString(entry.section, entry.key, absent);
             remember(entry);
             continue;
