@@ -77,12 +77,7 @@ void LogChoice(const std::vector<TFoundCamera>& found, const std::vector<int>& o
 }
 
 TCaptureDriverList SystemCaptureDrivers() {
-    InitGStreamer();
-    const TGstDeviceMonitor monitor(gst_device_monitor_new(), TRefMode::HasRef);
-    // A media server's provider hides the V4L2 provider; the order below wants both.
-    gst_device_monitor_set_show_all_devices(monitor.get(), TRUE);
-    gst_device_monitor_add_filter(monitor.get(), "Video/Source", nullptr);
-    const TGstDeviceList devices(gst_device_monitor_get_devices(monitor.get()));
+    const TGstDeviceList devices(gst_device_monitor_get_devices(VideoSourceMonitor()));
 
     std::vector<TGstDevice> held;
     std::vector<TFoundCamera> found;
@@ -107,6 +102,18 @@ TCaptureDriverList SystemCaptureDrivers() {
 }
 
 } // namespace
+
+GstDeviceMonitor* VideoSourceMonitor() {
+    static const TGstDeviceMonitor monitor = [] {
+        InitGStreamer();
+        TGstDeviceMonitor made(gst_device_monitor_new(), TRefMode::HasRef);
+        // A media server's provider hides the V4L2 provider; the driver order wants both.
+        gst_device_monitor_set_show_all_devices(made.get(), TRUE);
+        gst_device_monitor_add_filter(made.get(), "Video/Source", nullptr);
+        return made;
+    }();
+    return monitor.get();
+}
 
 TCaptureDriverList CaptureDrivers() {
     return CaptureDriversSeam ? CaptureDriversSeam() : SystemCaptureDrivers();

@@ -6,6 +6,7 @@
 
 typedef struct _GstElement GstElement;
 typedef struct _GstDevice GstDevice;
+typedef struct _GstDeviceMonitor GstDeviceMonitor;
 
 // What names a camera while it is plugged in: its device path, or its name without one.
 inline QString CameraKey(const QString& path, const QString& name) {
@@ -55,6 +56,11 @@ struct TFoundCamera {
     bool Direct = false;
     bool Colour = true;
 };
+
+// The process's one device monitor of video sources, showing every provider's devices;
+// it lives as long as the process. One monitor for listing and watching alike, as a
+// monitor that goes away can silence the device messages of the others.
+GstDeviceMonitor* VideoSourceMonitor();
 
 // What the device monitor tells of this device.
 TFoundCamera FoundCamera(GstDevice* device);

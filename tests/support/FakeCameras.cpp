@@ -71,7 +71,7 @@ gboolean Start(GstDeviceProvider* provider) {
     std::lock_guard lock(camerasMutex);
     started = provider;
     for (GList* item = plugged; item; item = item->next)
-        gst_device_provider_device_add(provider, GST_DEVICE(item->data));
+        gst_device_provider_device_add(provider, GST_DEVICE(gst_object_ref(item->data)));
     return TRUE;
 }
 
@@ -139,7 +139,7 @@ void Plug(const TFakeCamera& camera) {
     std::lock_guard lock(camerasMutex);
     plugged = g_list_append(plugged, gst_object_ref(device));
     if (started)
-        gst_device_provider_device_add(started, GST_DEVICE(device));
+        gst_device_provider_device_add(started, GST_DEVICE(gst_object_ref(device)));
 }
 
 void Unplug(const QString& name) {
