@@ -58,7 +58,7 @@ bool Names(const TFoundCamera& camera, const QString& preferred) {
 void LogChoice(const std::vector<TFoundCamera>& found, const std::vector<int>& order,
                const QString& preferred) {
     for (const TFoundCamera& camera : found)
-        qCDebug(lcCamera) << "found camera" << Described(camera);
+        qCDebug(lcCamera).noquote() << "found camera" << Described(camera);
     if (order.empty()) {
         qCDebug(lcCamera) << "no camera found";
         return;
