@@ -43,6 +43,9 @@ class TestListCameras : public QObject {
                    FRoot.filePath(QStringLiteral("home/.config")));
         env.insert(QStringLiteral("GST_REGISTRY"), FRoot.filePath(QStringLiteral("registry.bin")));
         env.insert(QStringLiteral("GST_PLUGIN_PATH"), QStringLiteral(FAKE_CAMERAS_PLUGIN_DIR));
+        // Loaded by the program itself, not a scanner helper, so that a sanitizer build's
+        // plugin loads where its runtime is.
+        env.insert(QStringLiteral("GST_REGISTRY_FORK"), QStringLiteral("no"));
         QStringList ranks;
         for (const QString& provider : FakeCameras::OtherProviders())
             ranks << provider + QStringLiteral(":NONE");

@@ -2,7 +2,9 @@
 
 #include "CaptureDrivers.h"
 #include "CaptureFormat.h"
+#include "CaptureLog.h"
 #include "GStreamer.h"
+#include "GstHandles.h"
 #include "VideoFrameImage.h"
 
 #include <QDeadlineTimer>
@@ -13,6 +15,21 @@ namespace {
 
 GstElement* MakeElement(const char* factory) {
     return gst_element_factory_make(factory, nullptr);
+}
+
+// Why the stream ended, in GStreamer's own words.
+void LogEnd(GstMessage* message) {
+    if (GST_MESSAGE_TYPE(message) != GST_MESSAGE_ERROR) {
+        qCDebug(lcCamera) << "the camera's stream ended";
+        return;
+    }
+    GError* error = nullptr;
+    gchar* details = nullptr;
+    gst_message_parse_error(message, &error, &details);
+    const TGError ownedError(error);
+    const TGString ownedDetails(details);
+    qCDebug(lcCamera).noquote() << "camera error:" << (error ? error->message : "")
+                                << (details ? details : "");
 }
 
 } // namespace
@@ -74,6 +91,7 @@ bool TCapturePipeline::Build(const TCaptureDriver& driver, QSize window) {
     const TCaptureFormat format = ChooseCaptureFormat(offered, window);
     if (offered)
         gst_caps_unref(offered);
+    qCDebug(lcCamera).noquote() << "format asked of" << driver.Name << ":" << Describe(format);
     if (!format.IsValid())
         return false;
 
@@ -248,6 +266,7 @@ GstBusSyncReply TCapturePipeline::OnBusMessage(GstBus*, GstMessage* message, gpo
     auto* self = static_cast<TCapturePipeline*>(data);
     const auto type = GST_MESSAGE_TYPE(message);
     if (type == GST_MESSAGE_ERROR || type == GST_MESSAGE_EOS) {
+        LogEnd(message);
         bool report = false;
         QImage released;
         GstBuffer* newest = nullptr;

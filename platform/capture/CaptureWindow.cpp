@@ -67,7 +67,8 @@ void TCaptureWindow::ConnectFinished(int attempt) {
         return;
     }
     if (!outcome.Pipeline) {
-        qCDebug(lcCamera).noquote() << "camera" << outcome.Key << "sent no picture; given up";
+        qCDebug(lcCamera).noquote()
+            << "camera" << outcome.Key << "could not be opened or sent no frame in time";
         Stop(TStatus::OpenFailed);
         return;
     }
