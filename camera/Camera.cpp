@@ -76,11 +76,14 @@ void TFormCamera::ConnectCamera() {
     SendMessageA(FCapWnd, WM_CAP_SET_PREVIEWRATE, 66, 0);
     SendMessageA(FCapWnd, WM_CAP_SET_OVERLAY, 1, 0);
     SendMessageA(FCapWnd, WM_CAP_SET_PREVIEW, 1, 0);
+    // A camera plugged in while there is none is taken as a click on "重新获取图像".
+    capSetCallbackOnCameraArrived(FCapWnd, [this] { btnReCameraClick(this); });
 }
 
 void TFormCamera::DisconnectCamera() {
     if (!FCapWnd)
         return;
     SendMessageA(FCapWnd, WM_CAP_DRIVER_DISCONNECT, 0, 0);
+    DestroyWindow(FCapWnd);
     FCapWnd = nullptr;
 }

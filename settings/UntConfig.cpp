@@ -10,6 +10,7 @@ namespace {
 const QString section = QStringLiteral("Config");
 const QString photoPathKey = QStringLiteral("PhotoPath");
 const QString photoTypeKey = QStringLiteral("PhotoType");
+const QString cameraKey = QStringLiteral("Camera");
 
 } // namespace
 
@@ -23,6 +24,7 @@ TConfig::~TConfig() = default;
 void TConfig::Load() {
     PhotoPath = IniFile->ReadString(section, photoPathKey, QString());
     PhotoType = IniFile->ReadString(section, photoTypeKey, QStringLiteral("JPG"));
+    Camera = IniFile->ReadString(section, cameraKey, QString());
 }
 
 void TConfig::Save() {

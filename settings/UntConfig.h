@@ -16,6 +16,9 @@ public:
 
     QString PhotoType = QStringLiteral("JPG");
     QString PhotoPath;
+    // The camera to use when present: a device path or a camera's name as listed; empty:
+    // the first camera. Only read: the settings dialog does not offer it.
+    QString Camera;
     std::unique_ptr<TIniFile> IniFile;
 
     void Load();

@@ -1,7 +1,9 @@
 #include "Application.h"
 #include "BoxLog.h"
 #include "Camera.h"
+#include "CaptureDrivers.h"
 #include "CommandLine.h"
+#include "ListCameras.h"
 #include "MemoryReuse.h"
 #include "QtTranslation.h"
 #include "UntConfig.h"
@@ -12,10 +14,13 @@ int main(int argc, char* argv[]) {
     if (const auto exitCode = AnswerCommandLine(argc, argv, stdout))
         return *exitCode;
     ReuseFreedMemory();
+    if (AsksForCameraList(argc, argv))
+        return ListCameras();
     QApplication toolkit(argc, argv);
     InstallQtTranslation(toolkit);
     TApplication application;
     const UntConfigUnit untConfig;
+    SetPreferredCamera(AppConfig->Camera);
 
     Application->Initialize();
     Application->Title = QStringLiteral("澜页软件");

@@ -51,10 +51,27 @@ class TestCameraWindow : public QObject {
         return FForm->findChildren<TCaptureWindow*>(Qt::FindDirectChildrenOnly);
     }
 
+    // Shown, once its capture window has come to the end of connecting.
     TFormCamera* ShowForm() {
         FForm = std::make_unique<TFormCamera>();
         FForm->show();
+        // One still connecting fails the checks that follow.
+        static_cast<void>(AwaitConnectEnd());
         return FForm.get();
+    }
+
+    bool AwaitConnectEnd() const {
+        return QTest::qWaitFor(
+            [this] {
+                const auto windows = CaptureWindows();
+                return windows.isEmpty() || !windows.last()->Connecting();
+            },
+            10000);
+    }
+
+    void Reacquire() const {
+        QTest::mouseClick(FForm->btnReCamera, Qt::LeftButton);
+        QVERIFY(AwaitConnectEnd());
     }
 
 private slots:
@@ -162,14 +179,14 @@ private slots:
 
     void reacquiringTwiceLeavesOneCurrentWindow() {
         TFormCamera* form = ShowForm();
-        QTest::mouseClick(form->btnReCamera, Qt::LeftButton);
-        QTest::mouseClick(form->btnReCamera, Qt::LeftButton);
+        QPointer<TCaptureWindow> first = CaptureWindows().first();
+        Reacquire();
+        QVERIFY(!first);
+        Reacquire();
         const auto windows = CaptureWindows();
-        QCOMPARE(windows.size(), 3);
-        QVERIFY(!windows[0]->Connected());
-        QVERIFY(!windows[1]->Connected());
-        QVERIFY(windows[2]->Connected());
-        QCOMPARE(form->childAt(form->pnl1->geometry().center()), windows[2]);
+        QCOMPARE(windows.size(), 1);
+        QVERIFY(windows[0]->Connected());
+        QCOMPARE(form->childAt(form->pnl1->geometry().center()), windows[0]);
     }
 
     void captureWindowKeepsItsBoundsUntilReacquired() {
@@ -180,11 +197,51 @@ private slots:
         QCOMPARE(CaptureWindows().first()->geometry(), QRect(0, 0, 446, 334));
         QCOMPARE(form->childAt(520, 200), form->pnl1);
 
-        QTest::mouseClick(form->btnReCamera, Qt::LeftButton);
+        Reacquire();
         TCaptureWindow* current = CaptureWindows().last();
         QCOMPARE(current->geometry(), QRect(0, 0, 600, 412));
         QVERIFY(current->Connected());
         QCOMPARE(form->childAt(520, 200), current);
+    }
+
+    // Growing, reconnecting and shrinking in any order: one preview, at the panel's bounds
+    // of the last connect, and every button still takes its click.
+    void onePreviewThatNeverCoversTheButtons_data() {
+        QTest::addColumn<QList<QSize>>("sizes"); // an invalid size: reconnect
+        const QSize reconnect;
+        QTest::newRow("grow, reconnect, restore")
+            << QList<QSize>{{900, 700}, reconnect, {446, 422}};
+        QTest::newRow("reconnect between every resize")
+            << QList<QSize>{reconnect, {700, 500}, reconnect, {500, 450}, reconnect, {446, 422}};
+        QTest::newRow("grow twice, reconnecting, then shrink below the start")
+            << QList<QSize>{{800, 600}, reconnect, {1000, 760}, reconnect, {400, 380}};
+    }
+
+    void onePreviewThatNeverCoversTheButtons() {
+        QFETCH(QList<QSize>, sizes);
+        TFormCamera* form = ShowForm();
+        QRect lastConnect = form->pnl1->geometry();
+        for (const QSize& size : sizes) {
+            if (size.isValid()) {
+                form->resize(size);
+            } else {
+                Reacquire();
+                lastConnect = form->pnl1->geometry();
+            }
+            const auto windows = CaptureWindows();
+            QCOMPARE(windows.size(), 1);
+            QCOMPARE(windows.first()->geometry(), lastConnect);
+        }
+        QVERIFY(CaptureWindows().first()->Connected());
+        for (TButton* button : form->pnl2->findChildren<TButton*>()) {
+            const QPoint centre = button->mapTo(form, button->rect().center());
+            QCOMPARE(form->childAt(centre), button);
+        }
+        // A click on "重新获取图像" goes through to the button.
+        QPointer<TCaptureWindow> before = CaptureWindows().first();
+        QTest::mouseClick(form->btnReCamera, Qt::LeftButton);
+        QVERIFY(!before);
+        QCOMPARE(CaptureWindows().size(), 1);
     }
 
     void closingDisconnectsBeforeTheWindowGoes_data() {
@@ -203,11 +260,9 @@ private slots:
         else
             QVERIFY(form->close());
         QVERIFY(!form->isVisible());
-        QVERIFY(window);
-        QVERIFY(!window->Connected());
-        // The capture windows go with the main window.
-        FForm.reset();
+        // Disconnecting removes the capture window.
         QVERIFY(!window);
+        QVERIFY(CaptureWindows().isEmpty());
     }
 
     void snapshotWritesTheFrameThenOpensTheCutDialog() {
@@ -277,7 +332,7 @@ private slots:
 
         // Until a later connection creates a capture window.
         CaptureWindowCreationFails = false;
-        QTest::mouseClick(form->btnReCamera, Qt::LeftButton);
+        Reacquire();
         QCOMPARE(CaptureWindows().size(), 1);
         QTest::mouseClick(form->btnPhoto, Qt::LeftButton);
         QCOMPARE(FApplication.messages.size(), 2);
@@ -314,7 +369,7 @@ private slots:
         QVERIFY(FApplication.messages.isEmpty());
 
         UseDriver(goodDriver);
-        QTest::mouseClick(form->btnReCamera, Qt::LeftButton);
+        Reacquire();
         QVERIFY(CaptureWindows().last()->Connected());
         QTest::mouseClick(form->btnPhoto, Qt::LeftButton);
         QCOMPARE(FileContent(file).left(2), QByteArray("BM"));

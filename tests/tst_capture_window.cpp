@@ -86,6 +86,11 @@ TCaptureWindow* Window(HWND handle) {
 
 const QRect windowBounds(0, 0, 446, 334);
 
+// Connecting goes on after WM_CAP_DRIVER_CONNECT returns; it ends within seconds.
+bool AwaitConnectEnd(HWND handle) {
+    return QTest::qWaitFor([handle] { return !Window(handle)->Connecting(); }, 10000);
+}
+
 } // namespace
 
 // The capture window over GStreamer, driven by its two calls and the capture messages.
@@ -101,10 +106,11 @@ class TestCaptureWindow : public QObject {
                                        WindowHandle(FParent.get()), 0);
     }
 
-    // Connected as the main window connects it.
+    // Connected as the main window connects it, once connecting has come to an end.
     HWND CreateConnected(QRect bounds = windowBounds) {
         const HWND window = Create(bounds);
         SendMessageA(window, WM_CAP_DRIVER_CONNECT, 0, 0);
+        AwaitConnectEnd(window);
         SendMessageA(window, WM_CAP_SET_SCALE, 1, 0);
         SendMessageA(window, WM_CAP_SET_PREVIEWRATE, 66, 0);
         SendMessageA(window, WM_CAP_SET_OVERLAY, 1, 0);
@@ -170,8 +176,45 @@ private slots:
         QCOMPARE(SendMessageA(nullptr, WM_CAP_DRIVER_CONNECT, 0, 0), 0);
         QCOMPARE(SendMessageA(WindowHandle(FParent.get()), WM_CAP_DRIVER_CONNECT, 0, 0), 0);
         const HWND handle = Create();
-        delete Window(handle);
+        QCOMPARE(DestroyWindow(handle), 1);
+        QVERIFY(FParent->findChildren<TCaptureWindow*>().isEmpty());
         QCOMPARE(SendMessageA(handle, WM_CAP_DRIVER_CONNECT, 0, 0), 0);
+        QCOMPARE(DestroyWindow(handle), 0);
+        QCOMPARE(DestroyWindow(WindowHandle(FParent.get())), 0);
+        QVERIFY(FParent);
+    }
+
+    // A camera that opens but sends nothing: the window goes on meanwhile, says so, and
+    // lets go of it on request or when it gives up.
+    void connectingGoesOnWithoutTheWindow() {
+        UseDrivers({RawDriver({640, 480}, " ! valve drop=true")});
+        const HWND handle = Create();
+        TCaptureWindow* window = Window(handle);
+        QCOMPARE(SendMessageA(handle, WM_CAP_DRIVER_CONNECT, 0, 0), 1);
+        QVERIFY(window->Connecting());
+        QCOMPARE(window->StatusText(), QStringLiteral("正在连接摄像头…"));
+        QVERIFY(!window->Connected());
+        QCOMPARE(Snapshot(handle), 0);
+        QVERIFY(!QFile::exists(SnapshotPath()));
+        bool timerFired = false;
+        QTimer::singleShot(0, this, [&] { timerFired = true; });
+        QTRY_VERIFY(timerFired);
+        QVERIFY(window->Connecting());
+
+        QCOMPARE(SendMessageA(handle, WM_CAP_DRIVER_DISCONNECT, 0, 0), 1);
+        QVERIFY(!window->Connecting());
+        QVERIFY(window->StatusText().isEmpty());
+
+        SendMessageA(handle, WM_CAP_DRIVER_CONNECT, 0, 0);
+        QVERIFY(AwaitConnectEnd(handle));
+        QCOMPARE(window->StatusText(), QStringLiteral("摄像头无法打开，可能正被其他程序使用"));
+
+        // A window destroyed while it connects lets go of the camera too.
+        SendMessageA(handle, WM_CAP_DRIVER_CONNECT, 0, 0);
+        QVERIFY(window->Connecting());
+        QCOMPARE(DestroyWindow(handle), 1);
+        UseDrivers({RawDriver({640, 480})});
+        QVERIFY(Window(CreateConnected())->Connected());
     }
 
     void callbackMessagesAreAccepted() {
@@ -374,6 +417,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(Window(window)->StatusText(), QStringLiteral("摄像头已断开"),
                                   5000);
         QCOMPARE(SendMessageA(window, WM_CAP_DRIVER_CONNECT, 1, 0), 1);
+        QVERIFY(AwaitConnectEnd(window));
         QVERIFY(Window(window)->Connected());
         QVERIFY(Window(window)->StatusText().isEmpty());
         QCOMPARE(Snapshot(window), 1);
@@ -388,6 +432,7 @@ private slots:
         QVERIFY(Window(window)->StatusText().isEmpty());
         // The same window connects again.
         QCOMPARE(SendMessageA(window, WM_CAP_DRIVER_CONNECT, 0, 0), 1);
+        QVERIFY(AwaitConnectEnd(window));
         QVERIFY(Window(window)->Connected());
     }
 
@@ -412,6 +457,7 @@ private slots:
         SendMessageA(handle, WM_CAP_SET_SCALE, 1, 0);
         SendMessageA(handle, WM_CAP_SET_PREVIEW, preview, 0);
         SendMessageA(handle, WM_CAP_SET_OVERLAY, overlay, 0);
+        QVERIFY(AwaitConnectEnd(handle));
         TCaptureWindow* window = Window(handle);
         if (preview || overlay) {
             QTRY_VERIFY_WITH_TIMEOUT(window->FramesShown() >= 3, 5000);

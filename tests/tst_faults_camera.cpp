@@ -134,9 +134,14 @@ class TestFaultsCamera : public QObject {
         return windows.isEmpty() ? nullptr : windows.last();
     }
 
+    // Shown, once its capture window has come to the end of connecting.
     TFormCamera* ShowForm() {
         FForm = std::make_unique<TFormCamera>();
         FForm->show();
+        // One still connecting fails the checks that follow.
+        static_cast<void>(QTest::qWaitFor(
+            [this] { return CurrentCaptureWindow() && !CurrentCaptureWindow()->Connecting(); },
+            10000));
         return FForm.get();
     }
 
@@ -195,19 +200,30 @@ private slots:
         const QByteArray earlier = WriteEarlierSnapshot();
         QVERIFY(!earlier.isEmpty());
 
-        bool timerFired = false;
-        QTimer::singleShot(0, this, [&] { timerFired = true; });
-        QElapsedTimer connecting;
-        connecting.start();
-        TFormCamera* form = ShowForm();
-        // Connecting gives up after its few seconds' wait instead of hanging.
-        QVERIFY2(connecting.elapsed() < 10000, qPrintable(QString::number(connecting.elapsed())));
-        QTRY_VERIFY_WITH_TIMEOUT(timerFired, 2000);
-
+        // While it connects, the window answers clicks, and a snapshot takes nothing.
+        FForm = std::make_unique<TFormCamera>();
+        TFormCamera* form = FForm.get();
+        form->show();
         TCaptureWindow* window = CurrentCaptureWindow();
         QVERIFY(window);
+        QCOMPARE(window->StatusText(), QStringLiteral("正在连接摄像头…"));
+        bool connectingMeanwhile = true;
+        const auto stillConnecting = [&](TForm&) { connectingMeanwhile &= window->Connecting(); };
+        QCOMPARE(ClickThroughDialog(form->btnAbout, stillConnecting), QStringLiteral("TFormAbout"));
+        QSize shown;
+        QCOMPARE(ClickThroughDialog(form->btnPhoto,
+                                    [&](TForm& cut) {
+                                        stillConnecting(cut);
+                                        shown = CutDialogPicture(cut);
+                                    }),
+                 QStringLiteral("TFormPhotoOk"));
+        QVERIFY(connectingMeanwhile);
+        QCOMPARE(shown, QSize(200, 150));
+        QCOMPARE(FileContent(SnapshotFileName()), earlier);
+
+        // Connecting gives up after its few seconds' wait instead of hanging.
+        QTRY_COMPARE_WITH_TIMEOUT(window->StatusText(), cannotOpen, 10000);
         QVERIFY(!window->Connected());
-        QCOMPARE(window->StatusText(), cannotOpen);
         QTRY_VERIFY_WITH_TIMEOUT(ShowsStatusText(window->grab().toImage()), 2000);
 
         QCOMPARE(ClickThroughDialog(form->btnAbout), QStringLiteral("TFormAbout"));
@@ -241,9 +257,10 @@ private slots:
         QVERIFY(ShowsBars(QImage::fromData(written, "BMP")));
 
         // Letting go of the stuck camera does not hang the window.
+        const QPointer<TCaptureWindow> closing = window;
         QTest::mouseClick(form->btnClose, Qt::LeftButton);
         QVERIFY(!form->isVisible());
-        QVERIFY(!window->Connected());
+        QVERIFY(!closing);
     }
 
     void framesChangeSizeWhileStreaming_data() {
@@ -315,9 +332,11 @@ private slots:
         QVERIFY(FApplication.errors.isEmpty());
 
         UseDriver(goodDriver);
+        const QPointer<TCaptureWindow> lost = window;
         QTest::mouseClick(form->btnReCamera, Qt::LeftButton);
+        QVERIFY(!lost);
+        QTRY_VERIFY_WITH_TIMEOUT(!CurrentCaptureWindow()->Connecting(), 10000);
         TCaptureWindow* current = CurrentCaptureWindow();
-        QVERIFY(current != window);
         QVERIFY(current->Connected());
         QVERIFY(current->StatusText().isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(ShowsBars(form->grab(current->geometry()).toImage()), 5000);

@@ -1,17 +1,26 @@
 #include "CaptureDrivers.h"
 
+#include "CaptureFormat.h"
+#include "CaptureLog.h"
 #include "GStreamer.h"
+#include "GstHandles.h"
 
-#include <gst/gst.h>
-
+#include <QMutex>
 #include <QRegularExpression>
 #include <algorithm>
-#include <memory>
 #include <set>
 
 std::function<TCaptureDriverList()> CaptureDriversSeam;
 
 namespace {
+
+QMutex preferredMutex;
+QString preferredCamera;
+
+QString Preferred() {
+    QMutexLocker lock(&preferredMutex);
+    return preferredCamera;
+}
 
 QString StructureString(const GstStructure* structure, const char* field) {
     const gchar* value = structure ? gst_structure_get_string(structure, field) : nullptr;
@@ -22,25 +31,8 @@ bool FoundByV4l2Provider(GstDevice* device) {
     return g_str_equal(G_OBJECT_TYPE_NAME(device), "GstV4l2Device");
 }
 
-// The V4L2 device path of a device from either the V4L2 or the PipeWire provider.
-QString V4l2Path(GstDevice* device) {
-    GstStructure* properties = gst_device_get_properties(device);
-    const QString path =
-        StructureString(properties, FoundByV4l2Provider(device) ? "device.path" : "api.v4l2.path");
-    if (properties)
-        gst_structure_free(properties);
-    return path;
-}
-
-QByteArray DeviceCaps(GstDevice* device) {
-    GstCaps* caps = gst_device_get_caps(device);
-    if (!caps)
-        return {};
-    gchar* text = gst_caps_to_string(caps);
-    const QByteArray result(text);
-    g_free(text);
-    gst_caps_unref(caps);
-    return result;
+QString CapsText(const GstCaps* caps) {
+    return caps ? QString::fromUtf8(TGString(gst_caps_to_string(caps)).get()) : QString();
 }
 
 // "/dev/video10" after "/dev/video2".
@@ -53,40 +45,83 @@ bool PathLess(const QString& a, const QString& b) {
     return a < b;
 }
 
-TCaptureDriverList SystemCaptureDrivers() {
-    InitGStreamer();
-    GstDeviceMonitor* monitor = gst_device_monitor_new();
-    // A media server's provider hides the V4L2 provider; the order below wants both.
-    gst_device_monitor_set_show_all_devices(monitor, TRUE);
-    gst_device_monitor_add_filter(monitor, "Video/Source", nullptr);
-    GList* devices = gst_device_monitor_get_devices(monitor);
+QString Described(const TFoundCamera& camera) {
+    return QStringLiteral("%1 \"%2\" (%3)")
+        .arg(camera.Path.isEmpty() ? QStringLiteral("-") : camera.Path, camera.Name,
+             camera.Colour ? QStringLiteral("colour") : QStringLiteral("no colour"));
+}
 
-    std::vector<std::shared_ptr<GstDevice>> held;
-    std::vector<TFoundCamera> found;
-    for (GList* item = devices; item; item = item->next) {
-        auto* device = GST_DEVICE(item->data);
-        held.emplace_back(GST_DEVICE(gst_object_ref(device)), gst_object_unref);
-        gchar* name = gst_device_get_display_name(device);
-        found.push_back({V4l2Path(device), QString::fromUtf8(name), FoundByV4l2Provider(device)});
-        g_free(name);
+bool Names(const TFoundCamera& camera, const QString& preferred) {
+    return !preferred.isEmpty() && (camera.Path == preferred || camera.Name == preferred);
+}
+
+void LogChoice(const std::vector<TFoundCamera>& found, const std::vector<int>& order,
+               const QString& preferred) {
+    for (const TFoundCamera& camera : found)
+        qCDebug(lcCamera).noquote() << "found camera" << Described(camera);
+    if (order.empty()) {
+        qCDebug(lcCamera) << "no camera found";
+        return;
     }
-    g_list_free_full(devices, gst_object_unref);
-    gst_object_unref(monitor);
+    const TFoundCamera& first = found[order.front()];
+    QString why;
+    if (Names(first, preferred))
+        why = QStringLiteral("it is the preferred camera");
+    else if (first.Colour)
+        why = QStringLiteral("it is the first that shows colour");
+    else
+        why = QStringLiteral("no camera shows colour");
+    if (!preferred.isEmpty() && !Names(first, preferred))
+        why += QStringLiteral("; the preferred camera \"%1\" is not present").arg(preferred);
+    qCDebug(lcCamera).noquote() << "camera 0:" << Described(first) << "because" << why;
+}
 
+TCaptureDriverList SystemCaptureDrivers() {
+    const TGstDeviceList devices(gst_device_monitor_get_devices(VideoSourceMonitor()));
+
+    std::vector<TGstDevice> held;
+    std::vector<TFoundCamera> found;
+    for (GList* item = devices.get(); item; item = item->next) {
+        auto* device = GST_DEVICE(item->data);
+        held.emplace_back(device, TRefMode::NeedsRef);
+        found.push_back(FoundCamera(device));
+    }
+
+    const QString preferred = Preferred();
+    const std::vector<int> order = CaptureDriverOrder(found, preferred);
+    LogChoice(found, order, preferred);
     TCaptureDriverList drivers;
-    for (int index : CaptureDriverOrder(found)) {
-        const std::shared_ptr<GstDevice>& device = held[index];
+    for (int index : order) {
+        const TGstDevice device = held[index];
+        const TGstCaps caps(gst_device_get_caps(device.get()), TRefMode::HasRef);
         drivers.push_back({found[index].Name,
                            [device] { return gst_device_create_element(device.get(), nullptr); },
-                           DeviceCaps(device.get())});
+                           CapsText(caps.get()).toUtf8(), found[index].Path, found[index].Colour});
     }
     return drivers;
 }
 
 } // namespace
 
+GstDeviceMonitor* VideoSourceMonitor() {
+    static const TGstDeviceMonitor monitor = [] {
+        InitGStreamer();
+        TGstDeviceMonitor made(gst_device_monitor_new(), TRefMode::HasRef);
+        // A media server's provider hides the V4L2 provider; the driver order wants both.
+        gst_device_monitor_set_show_all_devices(made.get(), TRUE);
+        gst_device_monitor_add_filter(made.get(), "Video/Source", nullptr);
+        return made;
+    }();
+    return monitor.get();
+}
+
 TCaptureDriverList CaptureDrivers() {
     return CaptureDriversSeam ? CaptureDriversSeam() : SystemCaptureDrivers();
+}
+
+void SetPreferredCamera(const QString& camera) {
+    QMutexLocker lock(&preferredMutex);
+    preferredCamera = camera;
 }
 
 TCaptureDriver DescribedCaptureDriver(const QString& description) {
@@ -98,18 +133,28 @@ TCaptureDriver DescribedCaptureDriver(const QString& description) {
                 InitGStreamer();
                 GError* error = nullptr;
                 GstElement* bin = gst_parse_bin_from_description(text.constData(), TRUE, &error);
-                if (error) {
-                    g_error_free(error);
-                    if (bin)
-                        gst_object_unref(gst_object_ref_sink(bin));
-                    return nullptr;
-                }
-                return bin;
+                const TGError failed(error);
+                if (!failed)
+                    return bin; // still floating, for the pipeline to take
+                const TGstElement discarded(bin, TRefMode::NeedsRef);
+                return nullptr;
             },
-            {}};
+            {},
+            {},
+            true};
 }
 
-std::vector<int> CaptureDriverOrder(const std::vector<TFoundCamera>& found) {
+TFoundCamera FoundCamera(GstDevice* device) {
+    const bool direct = FoundByV4l2Provider(device);
+    const TGstStructure properties(gst_device_get_properties(device));
+    const TGString name(gst_device_get_display_name(device));
+    const TGstCaps caps(gst_device_get_caps(device), TRefMode::HasRef);
+    return {StructureString(properties.get(), direct ? "device.path" : "api.v4l2.path"),
+            QString::fromUtf8(name.get()), direct, ShowsColour(caps.get())};
+}
+
+std::vector<int> CaptureDriverOrder(const std::vector<TFoundCamera>& found,
+                                    const QString& preferred) {
     std::vector<int> v4l2;
     std::vector<int> others;
     for (int i = 0; i < int(found.size()); ++i)
@@ -125,5 +170,9 @@ std::vector<int> CaptureDriverOrder(const std::vector<TFoundCamera>& found) {
         if (paths.insert(found[i].Path).second)
             order.push_back(i);
     order.insert(order.end(), others.begin(), others.end());
+    std::stable_partition(order.begin(), order.end(), [&](int i) { return found[i].Colour; });
+    const auto named =
+        std::find_if(order.begin(), order.end(), [&](int i) { return Names(found[i], preferred); });
+    std::rotate(order.begin(), named, named == order.end() ? named : std::next(named));
     return order;
 }

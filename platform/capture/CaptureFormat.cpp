@@ -3,6 +3,7 @@
 #include "GstHandles.h"
 
 #include <gst/gst.h>
+#include <gst/video/video.h>
 
 #include <optional>
 #include <tuple>
@@ -35,6 +36,27 @@ std::optional<QSize> NearestSize(const GstStructure* offered, QSize wanted) {
 bool InSystemMemory(const GstCapsFeatures* features) {
     return !features ||
            gst_caps_features_is_equal(features, GST_CAPS_FEATURES_MEMORY_SYSTEM_MEMORY);
+}
+
+bool IsGreyFormat(const GValue* value) {
+    if (!G_VALUE_HOLDS_STRING(value))
+        return false;
+    const GstVideoFormatInfo* info =
+        gst_video_format_get_info(gst_video_format_from_string(g_value_get_string(value)));
+    return info && GST_VIDEO_FORMAT_INFO_IS_GRAY(info);
+}
+
+// A raw structure is colour unless every format it lists is grey.
+bool RawIsColour(const GstStructure* structure) {
+    const GValue* format = gst_structure_get_value(structure, "format");
+    if (!format)
+        return true;
+    if (!GST_VALUE_HOLDS_LIST(format))
+        return !IsGreyFormat(format);
+    for (guint i = 0; i < gst_value_list_get_size(format); ++i)
+        if (!IsGreyFormat(gst_value_list_get_value(format, i)))
+            return true;
+    return false;
 }
 
 qint64 Area(QSize size) {
@@ -71,4 +93,32 @@ TCaptureFormat ChooseCaptureFormat(const GstCaps* offered, QSize window) {
         if (!best || rank(candidate) < rank(*best))
             best = &candidate;
     return best ? *best : TCaptureFormat();
+}
+
+TCaptureFormat ChooseCaptureFormat(const QByteArray& offered, QSize window) {
+    const TGstCaps caps(gst_caps_from_string(offered.constData()), TRefMode::HasRef);
+    return ChooseCaptureFormat(caps.get(), window);
+}
+
+bool ShowsColour(const GstCaps* offered) {
+    if (!offered || gst_caps_is_any(offered))
+        return true;
+    for (guint i = 0; i < gst_caps_get_size(offered); ++i) {
+        if (!InSystemMemory(gst_caps_get_features(offered, i)))
+            continue;
+        const GstStructure* structure = gst_caps_get_structure(offered, i);
+        const char* type = gst_structure_get_name(structure);
+        if (g_str_equal(type, jpeg) || (g_str_equal(type, rawVideo) && RawIsColour(structure)))
+            return true;
+    }
+    return false;
+}
+
+QString Describe(const TCaptureFormat& format) {
+    if (!format.IsValid())
+        return QStringLiteral("none");
+    return QStringLiteral("%1 %2x%3")
+        .arg(QString::fromLatin1(format.MediaType))
+        .arg(format.Size.width())
+        .arg(format.Size.height());
 }

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QSize>
+#include <QString>
 
 typedef struct _GstCaps GstCaps;
 
@@ -19,3 +20,13 @@ struct TCaptureFormat {
 // the smallest size at least as large as the window, otherwise the largest; raw video
 // before JPEG at the same size. Invalid when nothing usable is offered.
 TCaptureFormat ChooseCaptureFormat(const GstCaps* offered, QSize window);
+// The same for caps in string form.
+TCaptureFormat ChooseCaptureFormat(const QByteArray& offered, QSize window);
+
+// Whether the camera can be shown in colour: it offers colour raw video or JPEG in system
+// memory. Grey-only (infrared) and raw Bayer cameras cannot; a camera that tells nothing is
+// taken to.
+bool ShowsColour(const GstCaps* offered);
+
+// The format in words, such as "video/x-raw 640x480"; "none" when invalid.
+QString Describe(const TCaptureFormat& format);

@@ -4,9 +4,11 @@
 #include "CaptureFormat.h"
 #include "CaptureLog.h"
 #include "GStreamer.h"
+#include "GstHandles.h"
 #include "VideoFrameImage.h"
 
 #include <QDeadlineTimer>
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -73,10 +75,11 @@ TCapturePipeline::~TCapturePipeline() {
 
 std::unique_ptr<TCapturePipeline> TCapturePipeline::Open(const TCaptureDriver& driver, QSize window,
                                                          TNotifications notifications,
-                                                         std::chrono::milliseconds firstFrameWait) {
+                                                         std::chrono::milliseconds firstFrameWait,
+                                                         const std::atomic_bool& cancelled) {
     InitGStreamer();
     std::unique_ptr<TCapturePipeline> pipeline(new TCapturePipeline(std::move(notifications)));
-    if (!pipeline->Build(driver, window) || !pipeline->WaitForFirstFrame(firstFrameWait))
+    if (!pipeline->Build(driver, window) || !pipeline->WaitForFirstFrame(firstFrameWait, cancelled))
         return nullptr;
     return pipeline;
 }
@@ -158,12 +161,17 @@ bool TCapturePipeline::Build(const TCaptureDriver& driver, QSize window) {
     return gst_element_set_state(FPipeline.get(), GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE;
 }
 
-bool TCapturePipeline::WaitForFirstFrame(std::chrono::milliseconds wait) {
+bool TCapturePipeline::WaitForFirstFrame(std::chrono::milliseconds wait,
+                                         const std::atomic_bool& cancelled) {
+    // Looks at cancelled this often while it waits.
+    constexpr std::chrono::milliseconds cancelCheck(50);
     QMutexLocker lock(&FMutex);
     const QDeadlineTimer deadline(wait);
-    while (FConverted.isNull() && !FFailed)
-        if (!FFirstFrameOrFailure.wait(&FMutex, deadline))
-            break;
+    while (FConverted.isNull() && !FFailed && !cancelled && !deadline.hasExpired())
+        FFirstFrameOrFailure.wait(&FMutex, QDeadlineTimer(std::min<std::chrono::nanoseconds>(
+                                               cancelCheck, deadline.remainingTimeAsDuration())));
+    if (cancelled)
+        return false;
     FRunning = !FConverted.isNull() && !FFailed;
     return FRunning;
 }

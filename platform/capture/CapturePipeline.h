@@ -10,6 +10,7 @@
 #include <QMutex>
 #include <QSize>
 #include <QWaitCondition>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -33,11 +34,13 @@ public:
     };
 
     // Builds and starts the pipeline for the driver, choosing the format for a window of
-    // the given size, and waits up to firstFrameWait for frames to flow. nullptr (and the
-    // device released) when that does not happen.
+    // the given size, and waits up to firstFrameWait for frames to flow, or until cancelled
+    // is set. nullptr (and the device released) when that does not happen. Blocks: run it
+    // away from the GUI thread.
     static std::unique_ptr<TCapturePipeline> Open(const TCaptureDriver& driver, QSize window,
                                                   TNotifications notifications,
-                                                  std::chrono::milliseconds firstFrameWait);
+                                                  std::chrono::milliseconds firstFrameWait,
+                                                  const std::atomic_bool& cancelled);
     ~TCapturePipeline();
     TCapturePipeline(const TCapturePipeline&) = delete;
     TCapturePipeline& operator=(const TCapturePipeline&) = delete;
@@ -65,7 +68,7 @@ private:
 
     explicit TCapturePipeline(TNotifications notifications);
     bool Build(const TCaptureDriver& driver, QSize window);
-    bool WaitForFirstFrame(std::chrono::milliseconds wait);
+    bool WaitForFirstFrame(std::chrono::milliseconds wait, const std::atomic_bool& cancelled);
     QImage WrapFrame(TGstSample sample);
     bool IsDecodedSize(QSize size) const;
     bool ShowIsDue(qint64 now) const;

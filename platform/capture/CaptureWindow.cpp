@@ -1,14 +1,19 @@
 #include "CaptureWindow.h"
 
 #include "BitmapFile.h"
-#include "CaptureDrivers.h"
+#include "CameraWatch.h"
+#include "CaptureConnect.h"
+#include "CaptureLog.h"
 #include "CapturePipeline.h"
 
 #include <QPainter>
+#include <QPointer>
+#include <QTimer>
 
 namespace {
 
-// Long enough for a camera to start streaming, short enough not to freeze the window.
+// Long enough for a camera to start streaming; a camera that sends nothing in this time
+// counts as one that cannot be opened.
 constexpr std::chrono::milliseconds firstFrameWait(3000);
 
 const QColor background(Qt::black);
@@ -19,22 +24,23 @@ const QColor statusColor(220, 220, 220);
 TCaptureWindow::TCaptureWindow(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::NoFocus);
+    TCameraWatch& watch = TCameraWatch::Instance();
+    connect(&watch, &TCameraWatch::CameraAdded, this, &TCaptureWindow::CameraAdded);
+    connect(&watch, &TCameraWatch::CameraRemoved, this, &TCaptureWindow::CameraRemoved);
 }
 
 TCaptureWindow::~TCaptureWindow() {
+    FConnect.reset();
     FShown = QImage();
     FPipeline.reset();
 }
 
-bool TCaptureWindow::DriverConnect(int index) {
+void TCaptureWindow::DriverConnect(int index) {
     DriverDisconnect();
-    const TCaptureDriverList drivers = CaptureDrivers();
-    if (index < 0 || index >= int(drivers.size())) {
-        Stop(TStatus::NoCamera);
-        return false;
-    }
-    // Posted from the streaming thread; the pipeline is stopped before this window goes,
-    // so no notification outlives it.
+    SetStatus(TStatus::Connecting);
+    update();
+    // Posted from GStreamer's and the attempt's threads. The attempt is joined and the
+    // pipeline stopped before this window goes, so no notification outlives it.
     TCapturePipeline::TNotifications notifications{
         [this] {
             QMetaObject::invokeMethod(this, &TCaptureWindow::ShowNewestFrame, Qt::QueuedConnection);
@@ -42,26 +48,51 @@ bool TCaptureWindow::DriverConnect(int index) {
         [this] {
             QMetaObject::invokeMethod(this, &TCaptureWindow::StreamStopped, Qt::QueuedConnection);
         }};
-    FPipeline =
-        TCapturePipeline::Open(drivers[index], size(), std::move(notifications), firstFrameWait);
-    if (!FPipeline) {
-        Stop(TStatus::OpenFailed);
-        return false;
+    const int attempt = ++FAttempt;
+    FConnect = std::make_unique<TCaptureConnect>(
+        index, size(), std::move(notifications), firstFrameWait, [this, attempt] {
+            QMetaObject::invokeMethod(
+                this, [this, attempt] { ConnectFinished(attempt); }, Qt::QueuedConnection);
+        });
+}
+
+void TCaptureWindow::ConnectFinished(int attempt) {
+    if (attempt != FAttempt || !FConnect)
+        return;
+    TCaptureConnect::TOutcome outcome = FConnect->Take();
+    FConnect.reset();
+    if (!outcome.Found) {
+        qCDebug(lcCamera) << "no camera to connect";
+        Stop(TStatus::NoCamera);
+        return;
     }
+    if (!outcome.Pipeline) {
+        qCDebug(lcCamera).noquote()
+            << "camera" << outcome.Key << "could not be opened or sent no frame in time";
+        Stop(TStatus::OpenFailed);
+        return;
+    }
+    qCDebug(lcCamera).noquote() << "connected camera" << outcome.Key << outcome.Name;
+    FPipeline = std::move(outcome.Pipeline);
+    FCameraKey = outcome.Key;
     SetStatus(TStatus::Live);
     FPipeline->SetPreviewRate(std::chrono::milliseconds(FPreviewRate));
     FPipeline->SetShownSize(ShownSize());
     ApplyShowing();
-    return true;
+    update();
 }
 
 void TCaptureWindow::DriverDisconnect() {
+    if (FPipeline)
+        qCDebug(lcCamera).noquote() << "disconnected camera" << FCameraKey;
     Stop(TStatus::Idle);
 }
 
 void TCaptureWindow::Stop(TStatus status) {
+    FConnect.reset();
     FShown = QImage();
     FPipeline.reset();
+    FCameraKey.clear();
     SetStatus(status);
     update();
 }
@@ -107,6 +138,10 @@ bool TCaptureWindow::SaveDib(const QString& fileName) {
     return !frame.isNull() && WriteBitmapFile(fileName, frame, ScratchFileWrite);
 }
 
+void TCaptureWindow::SetCameraArrived(std::function<void()> arrived) {
+    FCameraArrived = std::move(arrived);
+}
+
 bool TCaptureWindow::Connected() const {
     return FPipeline && !FPipeline->Failed();
 }
@@ -117,8 +152,14 @@ void TCaptureWindow::SetStatus(TStatus status) {
     setAccessibleName(StatusText());
 }
 
+bool TCaptureWindow::Connecting() const {
+    return FStatus == TStatus::Connecting;
+}
+
 QString TCaptureWindow::StatusText() const {
     switch (FStatus) {
+    case TStatus::Connecting:
+        return QStringLiteral("正在连接摄像头…");
     case TStatus::NoCamera:
         return QStringLiteral("未检测到摄像头");
     case TStatus::OpenFailed:
@@ -143,8 +184,32 @@ void TCaptureWindow::ShowNewestFrame() {
 }
 
 void TCaptureWindow::StreamStopped() {
-    if (FPipeline && FPipeline->Failed())
+    if (FPipeline && FPipeline->Failed()) {
+        qCDebug(lcCamera).noquote() << "camera" << FCameraKey << "stopped sending";
         Stop(TStatus::Lost);
+    }
+}
+
+bool TCaptureWindow::WantsCamera() const {
+    return FStatus == TStatus::NoCamera || FStatus == TStatus::Lost;
+}
+
+void TCaptureWindow::CameraAdded() {
+    if (!WantsCamera() || !FCameraArrived)
+        return;
+    // The callback may well destroy this window, so it runs on its own, from the event
+    // loop; once only when several cameras come at once.
+    QTimer::singleShot(0, parentWidget(), [self = QPointer(this), arrived = FCameraArrived] {
+        if (self && self->WantsCamera())
+            arrived();
+    });
+}
+
+void TCaptureWindow::CameraRemoved(const QString& key) {
+    if (!FPipeline || key != FCameraKey)
+        return;
+    qCDebug(lcCamera).noquote() << "the connected camera" << key << "was unplugged";
+    Stop(TStatus::Lost);
 }
 
 void TCaptureWindow::paintEvent(QPaintEvent*) {

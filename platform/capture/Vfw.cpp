@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFile>
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <set>
 
@@ -24,6 +25,26 @@ std::set<const TCaptureWindow*>& CaptureWindows() {
 TCaptureWindow* FindCaptureWindow(HWND handle) {
     auto* window = reinterpret_cast<TCaptureWindow*>(handle);
     return CaptureWindows().count(window) ? window : nullptr;
+}
+
+// Puts the window directly above the sibling whose place it takes (the one under its
+// top-left corner), so that siblings stacked above that one, such as a strip of buttons
+// beside it, stay above the window when it is larger than they leave room for.
+void StackOverPlaceTaken(QWidget* window) {
+    QWidget* parent = window->parentWidget();
+    const QList<QWidget*> siblings = parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    QWidget* under = nullptr;
+    for (QWidget* sibling : siblings)
+        if (sibling != window && !sibling->isWindow() && !sibling->isHidden() &&
+            sibling->geometry().contains(window->pos()))
+            under = sibling; // the last one found is the topmost
+    const qsizetype next = under ? siblings.indexOf(under) + 1 : siblings.size();
+    for (qsizetype i = next; i < siblings.size(); ++i)
+        if (siblings[i] != window && !siblings[i]->isWindow()) {
+            window->stackUnder(siblings[i]);
+            return;
+        }
+    window->raise();
 }
 
 LRESULT Result(bool success) {
@@ -46,9 +67,20 @@ HWND capCreateCaptureWindowA(LPCSTR lpszWindowName, DWORD dwStyle, int x, int y,
     QObject::connect(window, &QObject::destroyed, [window] { CaptureWindows().erase(window); });
     window->setWindowTitle(QString::fromLocal8Bit(lpszWindowName ? lpszWindowName : ""));
     window->setGeometry(x, y, nWidth, nHeight);
-    window->raise();
+    StackOverPlaceTaken(window);
     window->setVisible(dwStyle & WS_VISIBLE);
     return WindowHandle(window);
+}
+
+BOOL DestroyWindow(HWND hWnd) {
+    TCaptureWindow* window = FindCaptureWindow(hWnd);
+    delete window;
+    return window != nullptr;
+}
+
+void capSetCallbackOnCameraArrived(HWND hWnd, std::function<void()> arrived) {
+    if (TCaptureWindow* window = FindCaptureWindow(hWnd))
+        window->SetCameraArrived(std::move(arrived));
 }
 
 LRESULT SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
@@ -62,8 +94,9 @@ LRESULT SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
         // Accepted; no callback is ever called.
         return TRUE_;
     case WM_CAP_DRIVER_CONNECT:
-        return Result(window->DriverConnect(
-            wParam <= WPARAM(std::numeric_limits<int>::max()) ? int(wParam) : -1));
+        // Connecting goes on after the call; the window is connected later, or not.
+        window->DriverConnect(wParam <= WPARAM(std::numeric_limits<int>::max()) ? int(wParam) : -1);
+        return TRUE_;
     case WM_CAP_DRIVER_DISCONNECT:
         window->DriverDisconnect();
         return TRUE_;

@@ -1,12 +1,13 @@
 #pragma once
 
 #include <QtGlobal>
+#include <functional>
 
 class QWidget;
 
 // The Video for Windows capture window as the program drives it: the same two calls and
 // message numbers, over a capture widget that runs a GStreamer pipeline
-// (platform/CaptureWindow.h). A window handle is the widget's address.
+// (CaptureWindow.h). A window handle is the widget's address.
 
 struct HWND__;
 using HWND = HWND__*;
@@ -16,6 +17,7 @@ using WPARAM = quintptr;
 using LPARAM = qintptr;
 using LRESULT = qintptr;
 using LPCSTR = const char*;
+using BOOL = int;
 
 constexpr DWORD WS_CHILD = 0x40000000;
 constexpr DWORD WS_VISIBLE = 0x10000000;
@@ -44,6 +46,14 @@ HWND capCreateCaptureWindowA(LPCSTR lpszWindowName, DWORD dwStyle, int x, int y,
 // Has the capture window handle the message at once and returns its result; 0 for a
 // handle that is not a capture window.
 LRESULT SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
+
+// Destroys the capture window; FALSE for a handle that is not one.
+BOOL DestroyWindow(HWND hWnd);
+
+// Not of Video for Windows, which knows no hot-plug: arrived is called from the event loop
+// when a camera is plugged in while the capture window has none, because none was found or
+// its camera was unplugged.
+void capSetCallbackOnCameraArrived(HWND hWnd, std::function<void()> arrived);
 
 // Test seam: while true, capCreateCaptureWindowA creates nothing and returns 0.
 extern bool CaptureWindowCreationFails;

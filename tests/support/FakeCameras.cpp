@@ -1,0 +1,172 @@
+#include "support/FakeCameras.h"
+
+#include "GstHandles.h"
+
+#include <mutex>
+
+namespace {
+
+struct FakeCameraDevice {
+    GstDevice parent;
+    gchar* source;
+};
+struct FakeCameraDeviceClass {
+    GstDeviceClass parent_class;
+};
+struct FakeCameraProvider {
+    GstDeviceProvider parent;
+};
+struct FakeCameraProviderClass {
+    GstDeviceProviderClass parent_class;
+};
+
+GType fake_camera_device_get_type();
+GType fake_camera_provider_get_type();
+
+G_DEFINE_TYPE(FakeCameraDevice, fake_camera_device, GST_TYPE_DEVICE)
+G_DEFINE_TYPE(FakeCameraProvider, fake_camera_provider, GST_TYPE_DEVICE_PROVIDER)
+
+constexpr const char* providerName = "lanyefakecameras";
+
+// The cameras plugged in, and the provider while a monitor runs it; GStreamer calls the
+// provider from its own threads.
+std::mutex camerasMutex;
+GList* plugged = nullptr; // FakeCameraDevice, one reference each
+GstDeviceProvider* started = nullptr;
+
+GstElement* CreateElement(GstDevice* device, const gchar* name) {
+    auto* camera = reinterpret_cast<FakeCameraDevice*>(device);
+    const TGstCaps caps(gst_device_get_caps(device), TRefMode::HasRef);
+    const TGString offered(gst_caps_to_string(caps.get()));
+    const TGString description(
+        g_strdup_printf("%s ! capsfilter caps=\"%s\"", camera->source, offered.get()));
+    GError* error = nullptr;
+    GstElement* bin = gst_parse_bin_from_description(description.get(), TRUE, &error);
+    const TGError failed(error);
+    if (bin && name)
+        gst_object_set_name(GST_OBJECT(bin), name);
+    return bin;
+}
+
+void fake_camera_device_finalize(GObject* object) {
+    g_free(reinterpret_cast<FakeCameraDevice*>(object)->source);
+    G_OBJECT_CLASS(fake_camera_device_parent_class)->finalize(object);
+}
+
+void fake_camera_device_class_init(FakeCameraDeviceClass* klass) {
+    GST_DEVICE_CLASS(klass)->create_element = CreateElement;
+    G_OBJECT_CLASS(klass)->finalize = fake_camera_device_finalize;
+}
+
+void fake_camera_device_init(FakeCameraDevice*) {}
+
+GList* Probe(GstDeviceProvider*) {
+    std::lock_guard lock(camerasMutex);
+    return g_list_copy_deep(
+        plugged, [](gconstpointer device, gpointer) { return gst_object_ref(gpointer(device)); },
+        nullptr);
+}
+
+gboolean Start(GstDeviceProvider* provider) {
+    std::lock_guard lock(camerasMutex);
+    started = provider;
+    for (GList* item = plugged; item; item = item->next)
+        gst_device_provider_device_add(provider, GST_DEVICE(gst_object_ref(item->data)));
+    return TRUE;
+}
+
+void Stop(GstDeviceProvider*) {
+    std::lock_guard lock(camerasMutex);
+    started = nullptr;
+}
+
+void fake_camera_provider_class_init(FakeCameraProviderClass* klass) {
+    GstDeviceProviderClass* provider = GST_DEVICE_PROVIDER_CLASS(klass);
+    provider->probe = Probe;
+    provider->start = Start;
+    provider->stop = Stop;
+    gst_device_provider_class_set_static_metadata(provider, "Test cameras", "Source/Video",
+                                                  "Cameras of a test", "lanye-camera tests");
+}
+
+void fake_camera_provider_init(FakeCameraProvider*) {}
+
+bool IsOurs(GstPluginFeature* feature) {
+    return g_str_equal(gst_plugin_feature_get_name(feature), providerName);
+}
+
+} // namespace
+
+namespace FakeCameras {
+
+void Register(GstPlugin* plugin) {
+    static std::once_flag once;
+    std::call_once(once, [plugin] {
+        gst_device_provider_register(plugin, providerName, GST_RANK_PRIMARY,
+                                     fake_camera_provider_get_type());
+        GList* factories = gst_device_provider_factory_list_get_device_providers(GST_RANK_NONE);
+        for (GList* item = factories; item; item = item->next)
+            if (!IsOurs(GST_PLUGIN_FEATURE(item->data)))
+                gst_plugin_feature_set_rank(GST_PLUGIN_FEATURE(item->data), GST_RANK_NONE);
+        gst_plugin_feature_list_free(factories);
+    });
+}
+
+QStringList OtherProviders() {
+    QStringList names;
+    GstRegistry* registry = gst_registry_get();
+    GList* features = gst_registry_get_feature_list(registry, GST_TYPE_DEVICE_PROVIDER_FACTORY);
+    for (GList* item = features; item; item = item->next)
+        if (!IsOurs(GST_PLUGIN_FEATURE(item->data)))
+            names << QString::fromUtf8(gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(item->data)));
+    gst_plugin_feature_list_free(features);
+    return names;
+}
+
+void Plug(const TFakeCamera& camera) {
+    const TGstCaps caps(gst_caps_from_string(camera.Caps.constData()), TRefMode::HasRef);
+    const TGstStructure properties(gst_structure_new_empty("properties"));
+    if (!camera.Path.isEmpty())
+        gst_structure_set(properties.get(), "api.v4l2.path", G_TYPE_STRING,
+                          camera.Path.toUtf8().constData(), nullptr);
+    auto* device = static_cast<FakeCameraDevice*>(
+        g_object_new(fake_camera_device_get_type(), "display-name",
+                     camera.Name.toUtf8().constData(), "device-class", "Video/Source", "caps",
+                     caps.get(), "properties", properties.get(), nullptr));
+    device->source = g_strdup(camera.Source.toUtf8().constData());
+    const TGstDevice held(GST_DEVICE(device), TRefMode::NeedsRef);
+
+    std::lock_guard lock(camerasMutex);
+    plugged = g_list_append(plugged, gst_object_ref(device));
+    if (started)
+        gst_device_provider_device_add(started, GST_DEVICE(gst_object_ref(device)));
+}
+
+void Unplug(const QString& name) {
+    std::lock_guard lock(camerasMutex);
+    for (GList* item = plugged; item; item = item->next) {
+        GstDevice* camera = GST_DEVICE(item->data);
+        const TGString displayName(gst_device_get_display_name(camera));
+        if (name != QString::fromUtf8(displayName.get()))
+            continue;
+        const TGstDevice device(camera, TRefMode::HasRef); // the list's reference
+        if (started)
+            gst_device_provider_device_remove(started, device.get());
+        plugged = g_list_delete_link(plugged, item);
+        return;
+    }
+}
+
+void UnplugAll() {
+    QStringList names;
+    {
+        std::lock_guard lock(camerasMutex);
+        for (GList* item = plugged; item; item = item->next)
+            names << QString::fromUtf8(
+                TGString(gst_device_get_display_name(GST_DEVICE(item->data))).get());
+    }
+    for (const QString& name : names)
+        Unplug(name);
+}
+
+} // namespace FakeCameras
