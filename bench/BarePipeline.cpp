@@ -4,38 +4,49 @@
 #include "Sources.h"
 #include "VideoFrameImage.h"
 
-#include <gst/gst.h>
-#include <gst/video/video.h>
-
 #include <QDeadlineTimer>
 
-TBarePipeline::TBarePipeline(const TBenchSource& source)
-    : FDescription((source.Description() +
-                    (source.Mjpeg ? QStringLiteral(" ! jpegdec") : QString()) +
-                    QStringLiteral(" ! videoconvert ! video/x-raw,format=%1 ! "
-                                   "fakesink name=sink signal-handoffs=true")
-                        .arg(QLatin1String(gst_video_format_to_string(ScreenVideoFormat()))))
-                       .toUtf8()) {}
+namespace {
+
+// The capture window's preview rate.
+constexpr GstClockTime previewPeriod = 66 * GST_MSECOND;
+
+} // namespace
+
+TBarePipeline::TBarePipeline(const TBenchSource& source) : FSource(source) {}
 
 TBarePipeline::~TBarePipeline() {
-    if (!FPipeline)
-        return;
-    gst_element_set_state(FPipeline, GST_STATE_NULL);
-    gst_object_unref(FPipeline);
+    if (FPipeline)
+        gst_element_set_state(FPipeline.get(), GST_STATE_NULL);
 }
 
 bool TBarePipeline::Start() {
     InitGStreamer();
-    GError* error = nullptr;
-    FPipeline = gst_parse_launch(FDescription.constData(), &error);
-    if (error) {
-        g_error_free(error);
+    const QString description =
+        FSource.Description() +
+        (FSource.Mjpeg ? QStringLiteral(" ! jpegdec name=first ! videoconvert")
+                       : QStringLiteral(" ! videoconvert name=first")) +
+        QStringLiteral(" ! video/x-raw,format=%1 ! appsink name=sink")
+            .arg(QLatin1String(gst_video_format_to_string(ScreenVideoFormat())));
+    GError* parseError = nullptr;
+    FPipeline = TGstElement(gst_parse_launch(description.toUtf8().constData(), &parseError),
+                            TRefMode::NeedsRef);
+    const TGError error(parseError);
+    if (error || !FPipeline || !FSource.Feed(FPipeline.get()))
         return false;
-    }
-    GstElement* sink = gst_bin_get_by_name(GST_BIN(FPipeline), "sink");
-    g_signal_connect(sink, "handoff", G_CALLBACK(OnHandoff), this);
-    gst_object_unref(sink);
-    return gst_element_set_state(FPipeline, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE;
+
+    const TGstElement first(gst_bin_get_by_name(GST_BIN(FPipeline.get()), "first"),
+                            TRefMode::HasRef);
+    const TGstPad arriving(gst_element_get_static_pad(first.get(), "sink"), TRefMode::HasRef);
+    gst_pad_add_probe(arriving.get(), GST_PAD_PROBE_TYPE_BUFFER, OnArrived, this, nullptr);
+
+    const TGstElement sink(gst_bin_get_by_name(GST_BIN(FPipeline.get()), "sink"), TRefMode::HasRef);
+    g_object_set(sink.get(), "max-buffers", 1, "drop", TRUE, "sync", FALSE, "enable-last-sample",
+                 FALSE, nullptr);
+    GstAppSinkCallbacks callbacks{};
+    callbacks.new_sample = OnNewSample;
+    gst_app_sink_set_callbacks(GST_APP_SINK(sink.get()), &callbacks, this, nullptr);
+    return gst_element_set_state(FPipeline.get(), GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE;
 }
 
 bool TBarePipeline::WaitForFirstFrame(std::chrono::milliseconds wait) {
@@ -52,33 +63,48 @@ long TBarePipeline::Frames() const {
     return FFrames;
 }
 
-void TBarePipeline::OnHandoff(GstElement*, GstBuffer* buffer, GstPad* pad, void* data) {
+GstPadProbeReturn TBarePipeline::OnArrived(GstPad*, GstPadProbeInfo* info, gpointer data) {
     auto* self = static_cast<TBarePipeline*>(data);
-    {
-        QMutexLocker lock(&self->FMutex);
-        if (self->FFrames > 0) {
-            ++self->FFrames;
-            return;
-        }
-    }
-    // One streaming thread feeds the sink: the first frame is handed over before anyone
-    // waiting for it wakes.
-    if (self->OnFirstFrame) {
-        GstCaps* caps = gst_pad_get_current_caps(pad);
-        self->OnFirstFrame(ConvertVideoFrame(buffer, caps));
-        if (caps)
-            gst_caps_unref(caps);
+    const GstClockTime time = GST_BUFFER_PTS(GST_PAD_PROBE_INFO_BUFFER(info));
+    if (!GST_CLOCK_TIME_IS_VALID(time))
+        return GST_PAD_PROBE_OK;
+    const bool timed = GST_CLOCK_TIME_IS_VALID(self->FNextDue);
+    if (timed && time < self->FNextDue)
+        return GST_PAD_PROBE_DROP;
+    // The next frame is due a period after this one was due; after a gap, a period after
+    // this one.
+    self->FNextDue = timed && time < self->FNextDue + previewPeriod ? self->FNextDue + previewPeriod
+                                                                    : time + previewPeriod;
+    return GST_PAD_PROBE_OK;
+}
+
+GstFlowReturn TBarePipeline::OnNewSample(GstAppSink* sink, gpointer data) {
+    auto* self = static_cast<TBarePipeline*>(data);
+    TGstSample sample(gst_app_sink_pull_sample(sink), TRefMode::HasRef);
+    if (!sample)
+        return GST_FLOW_OK;
+    if (self->OnFrame) {
+        GstVideoInfo info;
+        if (gst_video_info_from_caps(&info, gst_sample_get_caps(sample.get())))
+            self->OnFrame(WrapVideoFrame(sample.release(), info));
     }
     QMutexLocker lock(&self->FMutex);
-    ++self->FFrames;
-    self->FFirstFrame.wakeAll();
+    if (++self->FFrames == 1)
+        self->FFirstFrame.wakeAll();
+    return GST_FLOW_OK;
 }
 
 QImage GrabFrame(const TBenchSource& source) {
+    QMutex mutex;
     QImage frame;
     TBarePipeline pipeline(source);
-    pipeline.OnFirstFrame = [&frame](const QImage& image) { frame = image; };
+    pipeline.OnFrame = [&](const QImage& image) {
+        QMutexLocker lock(&mutex);
+        if (frame.isNull())
+            frame = image.copy();
+    };
     if (!pipeline.Start() || !pipeline.WaitForFirstFrame(std::chrono::seconds(10)))
         return {};
+    QMutexLocker lock(&mutex);
     return frame;
 }

@@ -1,18 +1,20 @@
 #pragma once
 
+#include "GstHandles.h"
+
+#include <gst/app/gstappsink.h>
+
 #include <QImage>
 #include <QMutex>
 #include <QWaitCondition>
 #include <chrono>
 #include <functional>
 
-typedef struct _GstElement GstElement;
-typedef struct _GstBuffer GstBuffer;
-typedef struct _GstPad GstPad;
 struct TBenchSource;
 
-// The floor of the capture window: the same source, JPEG decoder and conversion to the
-// screen's pixel format, into a fakesink, with no window and no program around it.
+// The floor of the capture window: the same source, and of its frames only those a preview
+// shows (one a preview period, timed from when each was due) decoded and converted to the
+// screen's pixel format, into an appsink, with no program around it.
 class TBarePipeline {
 public:
     explicit TBarePipeline(const TBenchSource& source);
@@ -20,8 +22,9 @@ public:
     TBarePipeline(const TBarePipeline&) = delete;
     TBarePipeline& operator=(const TBarePipeline&) = delete;
 
-    // Called on the streaming thread with the first converted frame (a copy).
-    std::function<void(const QImage&)> OnFirstFrame;
+    // Called on the streaming thread with each converted frame; the image shares the
+    // pipeline's pixels.
+    std::function<void(const QImage&)> OnFrame;
 
     // Starts the stream; false when the pipeline cannot be built or started.
     bool Start();
@@ -31,14 +34,16 @@ public:
     long Frames() const;
 
 private:
-    static void OnHandoff(GstElement* sink, GstBuffer* buffer, GstPad* pad, void* self);
+    static GstPadProbeReturn OnArrived(GstPad* pad, GstPadProbeInfo* info, gpointer self);
+    static GstFlowReturn OnNewSample(GstAppSink* sink, gpointer self);
 
-    const QByteArray FDescription;
-    GstElement* FPipeline = nullptr;
+    const TBenchSource& FSource;
+    TGstElement FPipeline;
+    GstClockTime FNextDue = GST_CLOCK_TIME_NONE; // streaming thread only
     mutable QMutex FMutex;
     QWaitCondition FFirstFrame;
     long FFrames = 0;
 };
 
-// One converted frame of the source, or a null image when none came.
+// One converted frame of the source (a copy of its own), or a null image when none came.
 QImage GrabFrame(const TBenchSource& source);

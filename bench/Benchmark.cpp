@@ -1,17 +1,19 @@
 #include "Benchmark.h"
 
+#include "GstHandles.h"
 #include "Measure.h"
-
-#include <gst/gst.h>
+#include "Sources.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStorageInfo>
 #include <QThread>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -75,69 +77,108 @@ int TBenchmark::AddFigure(const QString& name, const QString& unit, double scale
 }
 
 bool TBenchmark::Run() {
+    const QString media = FWork.filePath(QStringLiteral("media"));
+    // Long enough for a preview child's start, its wait for a frame and its measured time.
+    if (!QDir().mkpath(media) || !PrepareBenchMedia(media, FPlan.PreviewSeconds + 10))
+        return false;
+    FEnvironment.insert(QString::fromLatin1(MediaFolderVariable), media);
+
+    const QString raw640Label = FindBenchSource(QStringLiteral("raw640"))->Label;
+    const QString mjpegLabel = FindBenchSource(QStringLiteral("mjpeg720"))->Label;
     const QString seconds = QString::number(FPlan.PreviewSeconds);
     const QString previewCost = QStringLiteral("preview cost, %1 at 30 frames/s (CPU in %2 s)");
+    const QString framesShown = QStringLiteral("frames shown a second, %1");
     const QString memory = QStringLiteral("memory, %1 preview (peak resident)");
     const int previewRaw =
-        AddFigure(previewCost.arg(QStringLiteral("640 x 480 raw (YUY2)"), seconds),
-                  QStringLiteral("s"), 1, 1.3);
-    const int previewJpeg = AddFigure(previewCost.arg(QStringLiteral("1280 x 720 MJPEG"), seconds),
-                                      QStringLiteral("s"), 1, 1.3);
+        AddFigure(previewCost.arg(raw640Label, seconds), QStringLiteral("s"), 1, 1.05);
+    const int previewJpeg =
+        AddFigure(previewCost.arg(mjpegLabel, seconds), QStringLiteral("s"), 1, 1.05);
+    const int framesRaw = AddFigure(framesShown.arg(raw640Label), QString(), 1, 0);
+    const int framesJpeg = AddFigure(framesShown.arg(mjpegLabel), QString(), 1, 0);
+    FFigures[framesRaw].Expected = FFigures[framesJpeg].Expected = 15;
     const int startup =
-        AddFigure(QStringLiteral("start-up until the first frame is painted, 640 x 480 raw (YUY2)"),
-                  QStringLiteral("ms"), 1000, 1.5);
+        AddFigure(QStringLiteral("start-up until the first frame is painted, %1").arg(raw640Label),
+                  QStringLiteral("ms"), 1000, 1.2);
     const int snapshotSmall =
         AddFigure(QStringLiteral("snapshot until the cut dialog shows it, 640 x 480"),
                   QStringLiteral("ms"), 1000, 2);
     const int snapshotLarge =
         AddFigure(QStringLiteral("snapshot until the cut dialog shows it, 1920 x 1080"),
-                  QStringLiteral("ms"), 1000, 2);
+                  QStringLiteral("ms"), 1000, 1.5);
     const int cut = AddFigure(QStringLiteral("cut and save until both files are written"),
-                              QStringLiteral("ms"), 1000, 0);
-    const int memoryRaw = AddFigure(memory.arg(QStringLiteral("640 x 480 raw (YUY2)")),
-                                    QStringLiteral("MiB"), 1 / 1024.0, 1.3);
-    const int memoryJpeg = AddFigure(memory.arg(QStringLiteral("1280 x 720 MJPEG")),
-                                     QStringLiteral("MiB"), 1 / 1024.0, 1.3);
-    const QString frames = QStringLiteral("Frames a second during the preview, painted by the "
-                                          "program / passed by the floor");
-    const int framesRaw =
-        AddFigure(QStringLiteral("640 x 480 raw (YUY2)"), QString(), 1, 0, frames);
-    const int framesJpeg = AddFigure(QStringLiteral("1280 x 720 MJPEG"), QString(), 1, 0, frames);
+                              QStringLiteral("ms"), 1000, 2.5);
+    const int memoryRaw =
+        AddFigure(memory.arg(raw640Label), QStringLiteral("MiB"), 1 / 1024.0, 1.1);
+    const int memoryJpeg =
+        AddFigure(memory.arg(mjpegLabel), QStringLiteral("MiB"), 1 / 1024.0, 1.1);
+    const QString windowless =
+        QStringLiteral("Peak resident memory of the preview, the program / the windowless floor");
+    const int windowlessRaw =
+        AddFigure(raw640Label, QStringLiteral("MiB"), 1 / 1024.0, 0, windowless);
+    const int windowlessJpeg =
+        AddFigure(mjpegLabel, QStringLiteral("MiB"), 1 / 1024.0, 0, windowless);
+    const QString windowCost =
+        QStringLiteral("CPU of the preview, the program / the windowed floor");
+    const int windowCostRaw = AddFigure(raw640Label, QStringLiteral("s"), 1, 0, windowCost);
+    const int windowCostJpeg = AddFigure(mjpegLabel, QStringLiteral("s"), 1, 0, windowCost);
     const int startupMemory = AddFigure(
-        QStringLiteral("640 x 480 raw (YUY2)"), QStringLiteral("MiB"), 1 / 1024.0, 0,
+        raw640Label, QStringLiteral("MiB"), 1 / 1024.0, 0,
         QStringLiteral("Peak resident memory at the first painted frame, the program / a bare Qt "
                        "window showing the bare pipeline's frame"));
 
+    const auto preview = [&](const QString& key, int cost, int frames, int memory,
+                             int windowlessMemory, int windowedCost) {
+        return Compare(key, FPlan.PreviewSeconds, FPlan.Runs,
+                       {{QStringLiteral("preview-program"),
+                         {{"cpu", {cost, true}},
+                          {"cpu", {windowedCost, true}},
+                          {"fps", {frames, true}},
+                          {"rss", {memory, true}},
+                          {"rss", {windowlessMemory, true}}}},
+                        {QStringLiteral("preview-floor"),
+                         {{"cpu", {cost, false}},
+                          {"fps", {frames, false}},
+                          {"rss", {windowlessMemory, false}}}},
+                        {QStringLiteral("preview-window"),
+                         {{"cpu", {windowedCost, false}}, {"rss", {memory, false}}}}});
+    };
     const QString raw640 = QStringLiteral("raw640");
-    if (FPlan.WarmUp && !(RunChild(QStringLiteral("startup-program"), raw640, 0, {}, true) &&
-                          RunChild(QStringLiteral("startup-floor"), raw640, 0, {}, false)))
+    if (FPlan.WarmUp && !(RunChild(QStringLiteral("startup-program"), raw640, 0, {}) &&
+                          RunChild(QStringLiteral("startup-floor"), raw640, 0, {})))
         return false;
-    return Compare(QStringLiteral("startup"), raw640, 0, FPlan.Runs * 2,
-                   {{"startup", startup}, {"rss", startupMemory}}) &&
-           Compare(QStringLiteral("preview"), raw640, FPlan.PreviewSeconds, FPlan.Runs,
-                   {{"cpu", previewRaw}, {"rss", memoryRaw}, {"fps", framesRaw}}) &&
-           Compare(QStringLiteral("preview"), QStringLiteral("mjpeg720"), FPlan.PreviewSeconds,
-                   FPlan.Runs, {{"cpu", previewJpeg}, {"rss", memoryJpeg}, {"fps", framesJpeg}}) &&
-           Compare(QStringLiteral("snapshot"), raw640, FPlan.Rounds, FPlan.Runs,
-                   {{"snapshot", snapshotSmall}, {"cut", cut}}) &&
-           Compare(QStringLiteral("snapshot"), QStringLiteral("raw1080"), FPlan.Rounds, FPlan.Runs,
-                   {{"snapshot", snapshotLarge}});
+    return Compare(raw640, 0, FPlan.Runs * 2,
+                   {{QStringLiteral("startup-program"),
+                     {{"startup", {startup, true}}, {"rss", {startupMemory, true}}}},
+                    {QStringLiteral("startup-floor"),
+                     {{"startup", {startup, false}}, {"rss", {startupMemory, false}}}}}) &&
+           preview(raw640, previewRaw, framesRaw, memoryRaw, windowlessRaw, windowCostRaw) &&
+           preview(QStringLiteral("mjpeg720"), previewJpeg, framesJpeg, memoryJpeg, windowlessJpeg,
+                   windowCostJpeg) &&
+           Compare(raw640, FPlan.Rounds, FPlan.Runs,
+                   {{QStringLiteral("snapshot-program"),
+                     {{"snapshot", {snapshotSmall, true}}, {"cut", {cut, true}}}},
+                    {QStringLiteral("snapshot-floor"),
+                     {{"snapshot", {snapshotSmall, false}}, {"cut", {cut, false}}}}}) &&
+           Compare(QStringLiteral("raw1080"), FPlan.Rounds, FPlan.Runs,
+                   {{QStringLiteral("snapshot-program"), {{"snapshot", {snapshotLarge, true}}}},
+                    {QStringLiteral("snapshot-floor"), {{"snapshot", {snapshotLarge, false}}}}});
 }
 
-bool TBenchmark::Compare(const QString& kind, const QString& sourceKey, double amount, int runs,
-                         const TFigureMap& figures) {
+bool TBenchmark::Compare(const QString& sourceKey, double amount, int runs,
+                         const QList<TChild>& children) {
     for (int run = 0; run < runs; ++run) {
-        std::fprintf(stderr, "%s %s: run %d of %d\n", qPrintable(kind), qPrintable(sourceKey),
-                     run + 1, runs);
-        if (!RunChild(kind + QStringLiteral("-program"), sourceKey, amount, figures, true) ||
-            !RunChild(kind + QStringLiteral("-floor"), sourceKey, amount, figures, false))
-            return false;
+        std::fprintf(stderr, "%s %s: run %d of %d\n",
+                     qPrintable(children.first().Mode.section(QLatin1Char('-'), 0, 0)),
+                     qPrintable(sourceKey), run + 1, runs);
+        for (const TChild& child : children)
+            if (!RunChild(child.Mode, sourceKey, amount, child.Figures))
+                return false;
     }
     return true;
 }
 
 bool TBenchmark::RunChild(const QString& mode, const QString& sourceKey, double amount,
-                          const TFigureMap& figures, bool program) {
+                          const TFigureMap& figures) {
     QProcess child;
     child.setProgram(QCoreApplication::applicationFilePath());
     child.setArguments({mode, sourceKey, QString::number(amount)});
@@ -159,11 +200,14 @@ bool TBenchmark::RunChild(const QString& mode, const QString& sourceKey, double 
         const double value = fields.size() == 2 ? fields[1].toDouble(&isNumber) : 0;
         if (!isNumber || !figures.contains(fields[0]))
             continue;
-        TFigure& figure = FFigures[figures[fields[0]]];
-        (program ? figure.Program : figure.Floor).append(value * figure.Scale);
+        for (auto slot = figures.constFind(fields[0]);
+             slot != figures.constEnd() && slot.key() == fields[0]; ++slot) {
+            TFigure& figure = FFigures[slot->Figure];
+            (slot->Program ? figure.Program : figure.Floor).append(value * figure.Scale);
+        }
         reported.insert(fields[0]);
     }
-    const bool complete = reported.size() == figures.size();
+    const bool complete = reported.size() == figures.uniqueKeys().size();
     if (finished && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0 && complete)
         return true;
     std::fprintf(stderr, "%s %s failed (%s):\n%s\n", qPrintable(mode), qPrintable(sourceKey),
@@ -183,9 +227,8 @@ QStringList TBenchmark::MachineLines() const {
             .toDouble();
     const QString system =
         SystemFileValue(QStringLiteral("/etc/os-release"), QStringLiteral("PRETTY_NAME"));
-    gchar* gstVersion = gst_version_string(); // the caller's to free
-    const QString gst = QString::fromUtf8(gstVersion);
-    g_free(gstVersion);
+    const TGString gstVersion(gst_version_string());
+    const QString gst = QString::fromUtf8(gstVersion.get());
     return {
         QStringLiteral("Measured %1 on %2, %3 cores, %4 GiB of memory, %5; Qt %6, %7.")
             .arg(QDate::currentDate().toString(Qt::ISODate),
@@ -222,12 +265,18 @@ QString TBenchmark::Table() const {
             continue;
         }
         const double ratio = floor > 0 ? program / floor : 0;
+        const auto judged = [](bool met) {
+            return met ? QStringLiteral("met") : QStringLiteral("missed");
+        };
         QString target;
         if (figure.Target > 0)
             target =
-                QStringLiteral("≤ %1: %2")
-                    .arg(figure.Target)
-                    .arg(ratio <= figure.Target ? QStringLiteral("met") : QStringLiteral("missed"));
+                QStringLiteral("≤ %1: %2").arg(figure.Target).arg(judged(ratio <= figure.Target));
+        else if (figure.Expected > 0)
+            target =
+                QStringLiteral("%1 ± 2 %: %2")
+                    .arg(figure.Expected)
+                    .arg(judged(std::abs(program - figure.Expected) <= 0.02 * figure.Expected));
         lines << QStringLiteral("| %1 | %2 | %3 | %4 | %5 |")
                      .arg(figure.Name, Amount(program, figure.Unit), Amount(floor, figure.Unit),
                           QString::number(ratio, 'f', 2), target);

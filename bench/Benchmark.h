@@ -23,6 +23,8 @@ struct TFigure {
     QString Unit;      // "s", "ms", "MiB" or "" (frames a second)
     double Scale = 1;  // from the reported value to the unit
     double Target = 0; // the largest ratio aimed at; 0 for none
+    // The program's value aimed at, within 2 %, in place of a ratio; 0 for none.
+    double Expected = 0;
     // Empty for a row of the table; otherwise the lead-in of the note line below the table
     // that the figure goes to.
     QString Note;
@@ -42,15 +44,25 @@ public:
     QString Table() const;
 
 private:
-    // Which reported names of a child go to which figure.
-    using TFigureMap = QMap<QByteArray, int>;
+    // A figure that a reported value of a child goes to, on the program's or the floor's side.
+    struct TSlot {
+        int Figure;
+        bool Program;
+    };
+    // Which reported names of a child go to which figures.
+    using TFigureMap = QMultiMap<QByteArray, TSlot>;
+    // A child mode (bench/main.cpp) and where its values go.
+    struct TChild {
+        QString Mode;
+        TFigureMap Figures;
+    };
 
     int AddFigure(const QString& name, const QString& unit, double scale, double target,
                   const QString& note = {});
-    bool Compare(const QString& kind, const QString& sourceKey, double amount, int runs,
-                 const TFigureMap& figures);
+    // Runs the children in turn, runs times over.
+    bool Compare(const QString& sourceKey, double amount, int runs, const QList<TChild>& children);
     bool RunChild(const QString& mode, const QString& sourceKey, double amount,
-                  const TFigureMap& figures, bool program);
+                  const TFigureMap& figures);
     QStringList MachineLines() const;
 
     const TBenchPlan FPlan;

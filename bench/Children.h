@@ -17,6 +17,8 @@ struct TChildMode {
 // Reports "cpu" (CPU seconds over the preview time), "rss" (peak KiB) and "fps".
 int PreviewProgram(int& argc, char** argv, const TBenchSource& source, double seconds);
 int PreviewFloor(int& argc, char** argv, const TBenchSource& source, double seconds);
+// The same with the frames painted into a bare window of the main window's size.
+int PreviewWindowFloor(int& argc, char** argv, const TBenchSource& source, double seconds);
 // Reports "startup", seconds from the start of the process to the first painted frame, and
 // "rss" (peak KiB) at that moment.
 int StartupProgram(int& argc, char** argv, const TBenchSource& source, double unused);

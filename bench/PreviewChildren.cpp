@@ -1,5 +1,7 @@
-// Preview cost and memory: the main window previewing, against the bare pipeline.
+// Preview cost and memory: the main window previewing, against the bare pipeline alone and
+// the bare pipeline painting into a bare window.
 #include "BarePipeline.h"
+#include "BareWindow.h"
 #include "Children.h"
 #include "Measure.h"
 #include "MemoryReuse.h"
@@ -10,22 +12,42 @@
 #include <cstdio>
 #include <thread>
 
+namespace {
+
+// Reports the figures of a preview of the given length that starts now; framesShown
+// counts the frames on the screen (or passed by the pipeline) so far.
+class TPreviewMeasure {
+public:
+    explicit TPreviewMeasure(std::function<long()> framesShown)
+        : FFramesShown(std::move(framesShown)), FCpuAtStart(CpuSeconds()),
+          FStartedAt(MonotonicSeconds()), FFramesAtStart(FFramesShown()) {}
+
+    void Report() const {
+        const double elapsed = MonotonicSeconds() - FStartedAt;
+        ::Report("cpu", CpuSeconds() - FCpuAtStart);
+        ::Report("rss", double(PeakResidentKiB()));
+        ::Report("fps", double(FFramesShown() - FFramesAtStart) / elapsed);
+    }
+
+private:
+    const std::function<long()> FFramesShown;
+    const double FCpuAtStart;
+    const double FStartedAt;
+    const long FFramesAtStart;
+};
+
+} // namespace
+
 int PreviewProgram(int& argc, char** argv, const TBenchSource& source, double seconds) {
     ReuseFreedMemory(); // as main() does
     QApplication toolkit(argc, argv);
     TProgramSession session(source);
     session.OnFirstFramePainted = [&session, seconds] {
-        const double cpuAtStart = CpuSeconds();
-        const double startedAt = MonotonicSeconds();
-        const long framesAtStart = session.FramesPainted();
-        QTimer::singleShot(int(seconds * 1000), Qt::PreciseTimer, &session,
-                           [&session, cpuAtStart, startedAt, framesAtStart] {
-                               const double elapsed = MonotonicSeconds() - startedAt;
-                               Report("cpu", CpuSeconds() - cpuAtStart);
-                               Report("rss", double(PeakResidentKiB()));
-                               Report("fps", (session.FramesPainted() - framesAtStart) / elapsed);
-                               session.Close();
-                           });
+        const TPreviewMeasure measure([&session] { return session.FramesPainted(); });
+        QTimer::singleShot(int(seconds * 1000), Qt::PreciseTimer, &session, [&session, measure] {
+            measure.Report();
+            session.Close();
+        });
     };
     session.Run();
     return session.Errors.isEmpty() ? 0 : 1;
@@ -37,13 +59,26 @@ int PreviewFloor(int&, char**, const TBenchSource& source, double seconds) {
         std::fprintf(stderr, "the bare pipeline sent no frame\n");
         return 1;
     }
-    const double cpuAtStart = CpuSeconds();
-    const double startedAt = MonotonicSeconds();
-    const long framesAtStart = pipeline.Frames();
+    const TPreviewMeasure measure([&pipeline] { return pipeline.Frames(); });
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-    const double elapsed = MonotonicSeconds() - startedAt;
-    Report("cpu", CpuSeconds() - cpuAtStart);
-    Report("rss", double(PeakResidentKiB()));
-    Report("fps", (pipeline.Frames() - framesAtStart) / elapsed);
+    measure.Report();
     return 0;
+}
+
+int PreviewWindowFloor(int& argc, char** argv, const TBenchSource& source, double seconds) {
+    QApplication toolkit(argc, argv);
+    TBareWindow window;
+    window.OnFirstFramePainted = [&window, seconds] {
+        const TPreviewMeasure measure([&window] { return window.FramesPainted(); });
+        QTimer::singleShot(int(seconds * 1000), Qt::PreciseTimer, &window, [measure] {
+            measure.Report();
+            QApplication::quit();
+        });
+    };
+    TBarePipeline pipeline(source);
+    pipeline.OnFrame = [&window](const QImage& frame) { window.PostFrame(frame); };
+    if (!pipeline.Start())
+        return 1;
+    window.show();
+    return QApplication::exec();
 }

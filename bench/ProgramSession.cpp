@@ -17,10 +17,7 @@ TProgramSession::TProgramSession(const TBenchSource& source) {
     FConfig->PhotoPath = FFolder.path();
     AppConfig = FConfig.get();
 
-    const QString description = source.Description();
-    CaptureDriversSeam = [description] {
-        return TCaptureDriverList{DescribedCaptureDriver(description)};
-    };
+    CaptureDriversSeam = [&source] { return TCaptureDriverList{source.Driver()}; };
     FApplication.Initialize();
     FApplication.Title = QStringLiteral("澜页软件");
     FApplication.MessageBoxSeam = [this](const QString&, const QString& text) { Messages << text; };

@@ -12,9 +12,10 @@
 namespace {
 
 const TChildMode modes[] = {
-    {"preview-program", PreviewProgram},   {"preview-floor", PreviewFloor},
-    {"startup-program", StartupProgram},   {"startup-floor", StartupFloor},
-    {"snapshot-program", SnapshotProgram}, {"snapshot-floor", SnapshotFloor},
+    {"preview-program", PreviewProgram},    {"preview-floor", PreviewFloor},
+    {"preview-window", PreviewWindowFloor}, {"startup-program", StartupProgram},
+    {"startup-floor", StartupFloor},        {"snapshot-program", SnapshotProgram},
+    {"snapshot-floor", SnapshotFloor},
 };
 
 int Usage() {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the benchmark: the program's preview cost,
 # start-up, snapshot, cut and memory next to their floors, printed as a table.
-#   scripts/bench.sh            the full run (a few minutes)
+#   scripts/bench.sh            the full run (about eight minutes)
 #   scripts/bench.sh --smoke    about a second of each figure, to see that it all runs
 #   scripts/bench.sh --runs N   N runs a figure instead of 5
 #   scripts/bench.sh --xvfb     paint on a virtual X server instead of the offscreen platform
