@@ -143,7 +143,10 @@ TCaptureDriver TBenchSource::Driver() const {
         FeedFrames(*this, source, std::move(frame));
         return source;
     };
-    return {Label, create, {}};
+    TCaptureDriver driver;
+    driver.Name = Label;
+    driver.CreateSource = create;
+    return driver;
 }
 
 const TBenchSource* FindBenchSource(const QString& key) {

@@ -118,6 +118,8 @@ private slots:
         checkWindow(form, QAccessible::Window);
         auto* preview = form.findChild<TCaptureWindow*>();
         QVERIFY(preview);
+        // Connecting runs in the background; the status is known once it has ended.
+        QTRY_VERIFY_WITH_TIMEOUT(!preview->Connecting(), 10000);
         const auto tree = accessibleTree(QAccessible::queryAccessibleInterface(&form));
         QCOMPARE(nameOf(tree, preview), u"未检测到摄像头"_s);
     }

@@ -65,10 +65,9 @@ private slots:
         QFETCH(QString, offered);
         QFETCH(QSize, window);
         QFETCH(TCaptureFormat, chosen);
-        GstCaps* caps = gst_caps_from_string(offered.toUtf8().constData());
+        const TGstCaps caps(gst_caps_from_string(offered.toUtf8().constData()), TRefMode::HasRef);
         QVERIFY(caps);
-        const TCaptureFormat format = ChooseCaptureFormat(caps, window);
-        gst_caps_unref(caps);
+        const TCaptureFormat format = ChooseCaptureFormat(caps.get(), window);
         QCOMPARE(format.MediaType, chosen.MediaType);
         QCOMPARE(format.Size, chosen.Size);
     }
@@ -215,12 +214,10 @@ private slots:
         CaptureDriversSeam = nullptr;
         QCOMPARE(int(drivers.size()), 1);
         QCOMPARE(drivers[0].Name, QStringLiteral("videotestsrc"));
-        GstElement* source = drivers[0].CreateSource();
+        const TGstElement source(drivers[0].CreateSource(), TRefMode::NeedsRef);
         QVERIFY(source);
-        GstPad* pad = gst_element_get_static_pad(source, "src");
+        const TGstPad pad(gst_element_get_static_pad(source.get(), "src"), TRefMode::HasRef);
         QVERIFY(pad);
-        gst_object_unref(pad);
-        gst_object_unref(gst_object_ref_sink(source));
     }
 
     void badDescriptionMakesNoSource() {

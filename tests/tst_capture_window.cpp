@@ -2,6 +2,7 @@
 
 #include "CaptureDrivers.h"
 #include "CaptureWindow.h"
+#include "GstHandles.h"
 #include "Vfw.h"
 #include "support/CaptureTestSupport.h"
 #include "support/TestSupport.h"
@@ -65,16 +66,14 @@ TCaptureDriver SilentDriver(const QString& description, const QByteArray& offere
     driver.OfferedCaps = offeredCaps;
     driver.CreateSource = [make = driver.CreateSource] {
         GstElement* source = make();
-        GstPad* pad = gst_element_get_static_pad(source, "src");
-        gst_pad_set_query_function(pad, [](GstPad* pad, GstObject* parent, GstQuery* query) {
+        const TGstPad pad(gst_element_get_static_pad(source, "src"), TRefMode::HasRef);
+        gst_pad_set_query_function(pad.get(), [](GstPad* pad, GstObject* parent, GstQuery* query) {
             if (GST_QUERY_TYPE(query) != GST_QUERY_CAPS)
                 return gst_pad_query_default(pad, parent, query);
-            GstCaps* any = gst_caps_new_any();
-            gst_query_set_caps_result(query, any);
-            gst_caps_unref(any);
+            const TGstCaps any(gst_caps_new_any(), TRefMode::HasRef);
+            gst_query_set_caps_result(query, any.get());
             return gboolean(TRUE);
         });
-        gst_object_unref(pad);
         return source;
     };
     return driver;

@@ -105,3 +105,9 @@ struct TGstDeviceListFree {
     void operator()(GList* list) const { g_list_free_full(list, gst_object_unref); }
 };
 using TGstDeviceList = std::unique_ptr<GList, TGstDeviceListFree>;
+
+// A list of plugin features as the registry hands it out, features and list together.
+struct TGstPluginFeatureListFree {
+    void operator()(GList* list) const { gst_plugin_feature_list_free(list); }
+};
+using TGstPluginFeatureList = std::unique_ptr<GList, TGstPluginFeatureListFree>;

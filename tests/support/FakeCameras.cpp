@@ -104,22 +104,22 @@ void Register(GstPlugin* plugin) {
     std::call_once(once, [plugin] {
         gst_device_provider_register(plugin, providerName, GST_RANK_PRIMARY,
                                      fake_camera_provider_get_type());
-        GList* factories = gst_device_provider_factory_list_get_device_providers(GST_RANK_NONE);
-        for (GList* item = factories; item; item = item->next)
+        const TGstPluginFeatureList factories(
+            gst_device_provider_factory_list_get_device_providers(GST_RANK_NONE));
+        for (GList* item = factories.get(); item; item = item->next)
             if (!IsOurs(GST_PLUGIN_FEATURE(item->data)))
                 gst_plugin_feature_set_rank(GST_PLUGIN_FEATURE(item->data), GST_RANK_NONE);
-        gst_plugin_feature_list_free(factories);
     });
 }
 
 QStringList OtherProviders() {
     QStringList names;
     GstRegistry* registry = gst_registry_get();
-    GList* features = gst_registry_get_feature_list(registry, GST_TYPE_DEVICE_PROVIDER_FACTORY);
-    for (GList* item = features; item; item = item->next)
+    const TGstPluginFeatureList features(
+        gst_registry_get_feature_list(registry, GST_TYPE_DEVICE_PROVIDER_FACTORY));
+    for (GList* item = features.get(); item; item = item->next)
         if (!IsOurs(GST_PLUGIN_FEATURE(item->data)))
             names << QString::fromUtf8(gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(item->data)));
-    gst_plugin_feature_list_free(features);
     return names;
 }
 
