@@ -15,16 +15,20 @@ std::optional<TMouseButton> MouseButtonOf(const QMouseEvent& event) {
     }
 }
 
-TShiftState ShiftStateOf(const QMouseEvent& event) {
+TShiftState ShiftStateOf(Qt::KeyboardModifiers keys) {
     TShiftState shift;
-    const Qt::KeyboardModifiers keys = event.modifiers();
-    const Qt::MouseButtons buttons = event.buttons();
     if (keys & Qt::ShiftModifier)
         shift |= ssShift;
     if (keys & Qt::AltModifier)
         shift |= ssAlt;
     if (keys & Qt::ControlModifier)
         shift |= ssCtrl;
+    return shift;
+}
+
+TShiftState ShiftStateOf(const QMouseEvent& event) {
+    TShiftState shift = ShiftStateOf(event.modifiers());
+    const Qt::MouseButtons buttons = event.buttons();
     if (buttons & Qt::LeftButton)
         shift |= ssLeft;
     if (buttons & Qt::RightButton)

@@ -3,6 +3,7 @@
 #include <QFlags>
 #include <functional>
 #include <optional>
+#include <qnamespace.h>
 
 class QObject;
 class QMouseEvent;
@@ -31,4 +32,6 @@ using TMouseMoveEvent = std::function<void(QObject* Sender, TShiftState Shift, i
 // The button that changed in a press, double click or release; none for buttons other
 // than left, right and middle.
 std::optional<TMouseButton> MouseButtonOf(const QMouseEvent& event);
+// Shift, Alt and Ctrl of the keyboard's modifiers.
+TShiftState ShiftStateOf(Qt::KeyboardModifiers keys);
 TShiftState ShiftStateOf(const QMouseEvent& event);
