@@ -5,6 +5,7 @@
 #include "VideoFrameImage.h"
 
 #include <QDeadlineTimer>
+#include <utility>
 
 namespace {
 
@@ -86,7 +87,7 @@ GstFlowReturn TBarePipeline::OnNewSample(GstAppSink* sink, gpointer data) {
     if (self->OnFrame) {
         GstVideoInfo info;
         if (gst_video_info_from_caps(&info, gst_sample_get_caps(sample.get())))
-            self->OnFrame(WrapVideoFrame(sample.release(), info));
+            self->OnFrame(WrapVideoFrame(std::move(sample), info));
     }
     QMutexLocker lock(&self->FMutex);
     if (++self->FFrames == 1)
