@@ -2,10 +2,10 @@
 # Regenerates resources/fonts/lanye-micro-hei.ttf: the glyphs of the Chinese characters in
 # the program's own texts (the .ui forms and the string literals of its sources), cut from
 # WenQuanYi Micro Hei, so that the first paint reads a small font from memory instead of
-# paging in a 5 MiB collection. Needs python3-fonttools and fonts-wqy-microhei.
-# Run it again whenever a text gains a character.
+# paging in a 5 MiB collection. Run it again whenever a text gains a character.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+scripts/deps.sh --for run python3-fonttools
 source_font=/usr/share/fonts/truetype/wqy/wqy-microhei.ttc
 /usr/bin/python3 - "$source_font" resources/fonts/lanye-micro-hei.ttf <<'PY'
 import glob, re, sys
@@ -26,7 +26,8 @@ for folder in ("platform", "dialogs", "settings", "photo", "camera", "shell"):
         texts += literal.findall(open(path, encoding="utf-8").read())
 characters = sorted({c for text in texts for c in text if is_cjk(c)})
 
-font = TTCollection(sys.argv[1]).fonts[0]  # WenQuanYi Micro Hei, not its Mono face
+# The source's own timestamp is kept, so that the same texts give the same file.
+font = TTCollection(sys.argv[1], recalcTimestamp=False).fonts[0]  # not the Mono face
 options = subset.Options()
 options.name_IDs = [0, 7, 13, 14]  # copyright, trademark, licence: renamed below
 options.name_languages = [0x409]
