@@ -5,6 +5,7 @@
 #include "VideoFrameImage.h"
 
 #include <QDeadlineTimer>
+#include <utility>
 
 namespace {
 
