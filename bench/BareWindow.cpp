@@ -1,5 +1,8 @@
 #include "BareWindow.h"
 
+#include "BarePipeline.h"
+
+#include <QApplication>
 #include <QPainter>
 #include <QTimer>
 
@@ -29,4 +32,14 @@ void TBareWindow::paintEvent(QPaintEvent*) {
     // Reported once this paint, and the flush of the window that follows it, are done.
     if (++FFramesPainted == 1 && OnFirstFramePainted)
         QTimer::singleShot(0, this, OnFirstFramePainted);
+}
+
+bool ShowBarePipeline(TBareWindow& window, const TBenchSource& source) {
+    TBarePipeline pipeline(source);
+    pipeline.OnFrame = [&window](const QImage& frame) { window.PostFrame(frame); };
+    if (!pipeline.Start())
+        return false;
+    window.show();
+    QApplication::exec();
+    return true;
 }

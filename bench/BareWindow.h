@@ -4,6 +4,8 @@
 #include <QWidget>
 #include <functional>
 
+struct TBenchSource;
+
 // The floor of the main window: a plain window of its client size that paints each frame
 // it is given stretched over the live picture's place, as the capture window does.
 class TBareWindow : public QWidget {
@@ -24,3 +26,7 @@ private:
     QImage FFrame;
     long FFramesPainted = 0;
 };
+
+// Shows the window with the source's frames, run through the bare pipeline, until the event
+// loop ends; false when the pipeline does not start.
+bool ShowBarePipeline(TBareWindow& window, const TBenchSource& source);

@@ -75,10 +75,5 @@ int PreviewWindowFloor(int& argc, char** argv, const TBenchSource& source, doubl
             QApplication::quit();
         });
     };
-    TBarePipeline pipeline(source);
-    pipeline.OnFrame = [&window](const QImage& frame) { window.PostFrame(frame); };
-    if (!pipeline.Start())
-        return 1;
-    window.show();
-    return QApplication::exec();
+    return ShowBarePipeline(window, source) ? 0 : 1;
 }

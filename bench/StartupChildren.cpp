@@ -32,11 +32,5 @@ int StartupFloor(int& argc, char** argv, const TBenchSource& source, double) {
         reported = true;
         QApplication::quit();
     };
-    TBarePipeline pipeline(source);
-    pipeline.OnFrame = [&window](const QImage& frame) { window.PostFrame(frame); };
-    if (!pipeline.Start())
-        return 1;
-    window.show();
-    QApplication::exec();
-    return reported ? 0 : 1;
+    return ShowBarePipeline(window, source) && reported ? 0 : 1;
 }

@@ -95,15 +95,11 @@ void checkWindow(TForm& form, QAccessible::Role role) {
 class TestAccessibility : public QObject {
     Q_OBJECT
     TestApplication app;
-    std::unique_ptr<TConfig> config;
+    std::optional<ScopedAppConfig> config;
 
 private slots:
-    void init() {
-        config = std::make_unique<TConfig>();
-        AppConfig = config.get();
-    }
+    void init() { config.emplace(); }
     void cleanup() {
-        AppConfig = nullptr;
         config.reset();
         CaptureDriversSeam = nullptr;
     }

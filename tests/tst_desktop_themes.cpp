@@ -18,6 +18,7 @@
 #include <QtMath>
 #include <QtTest>
 #include <memory>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -106,15 +107,11 @@ QPoint inkExtent(const QFont& font, const QString& text) {
 class TestDesktopThemes : public QObject {
     Q_OBJECT
     TestApplication app;
-    std::unique_ptr<TConfig> config;
+    std::optional<ScopedAppConfig> config;
 
 private slots:
-    void init() {
-        config = std::make_unique<TConfig>();
-        AppConfig = config.get();
-    }
+    void init() { config.emplace(); }
     void cleanup() {
-        AppConfig = nullptr;
         config.reset();
         QApplication::setPalette(QApplication::style()->standardPalette());
         QApplication::setFont(ProgramFont());

@@ -19,6 +19,7 @@
 #include <QTextLayout>
 #include <QtTest>
 #include <memory>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -67,17 +68,11 @@ std::unique_ptr<TForm> makeForm(const QString& window) {
 class TestProgramFont : public QObject {
     Q_OBJECT
     TestApplication app;
-    std::unique_ptr<TConfig> config;
+    std::optional<ScopedAppConfig> config;
 
 private slots:
-    void init() {
-        config = std::make_unique<TConfig>();
-        AppConfig = config.get();
-    }
-    void cleanup() {
-        AppConfig = nullptr;
-        config.reset();
-    }
+    void init() { config.emplace(); }
+    void cleanup() { config.reset(); }
 
     void ownTextsComeFromTheEmbeddedGlyphs_data() {
         QTest::addColumn<QString>("window");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Application.h"
+#include "UntConfig.h"
 
 #include <QApplication>
 #include <QStringList>
@@ -43,4 +44,17 @@ public:
 
 private:
     QTemporaryDir FDir;
+};
+
+// The program's settings object while a test runs: AppConfig from construction to
+// destruction, read from the program folder of the moment.
+class ScopedAppConfig {
+public:
+    ScopedAppConfig() { AppConfig = &FConfig; }
+    ~ScopedAppConfig() { AppConfig = nullptr; }
+    ScopedAppConfig(const ScopedAppConfig&) = delete;
+    ScopedAppConfig& operator=(const ScopedAppConfig&) = delete;
+
+private:
+    TConfig FConfig;
 };
