@@ -11,6 +11,7 @@ const QString section = QStringLiteral("Config");
 const QString photoPathKey = QStringLiteral("PhotoPath");
 const QString photoTypeKey = QStringLiteral("PhotoType");
 const QString cameraKey = QStringLiteral("Camera");
+const QString fullResolutionKey = QStringLiteral("FullResolution");
 
 } // namespace
 
@@ -25,6 +26,7 @@ void TConfig::Load() {
     PhotoPath = IniFile->ReadString(section, photoPathKey, QString());
     PhotoType = IniFile->ReadString(section, photoTypeKey, QStringLiteral("JPG"));
     Camera = IniFile->ReadString(section, cameraKey, QString());
+    FullResolution = IniFile->ReadString(section, fullResolutionKey, QString()) == QLatin1String("1");
 }
 
 void TConfig::Save() {

@@ -19,6 +19,9 @@ public:
     // The camera to use when present: a device path or a camera's name as listed; empty:
     // the first camera. Only read: the settings dialog does not offer it.
     QString Camera;
+    // Photos are cut from the snapshot's own pixels rather than from the cut dialog's
+    // stretched picture. Only read here: the preview's menu sets it.
+    bool FullResolution = false;
     std::unique_ptr<TIniFile> IniFile;
 
     void Load();
