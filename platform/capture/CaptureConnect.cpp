@@ -4,9 +4,8 @@
 
 TCaptureConnect::TCaptureConnect(int index, QSize window,
                                  TCapturePipeline::TNotifications notifications,
-                                 std::chrono::milliseconds firstFrameWait,
                                  std::function<void()> finished)
-    : FThread([this, index, window, notifications = std::move(notifications), firstFrameWait,
+    : FThread([this, index, window, notifications = std::move(notifications),
                finished = std::move(finished)]() mutable {
           const TCaptureDriverList drivers = CaptureDrivers();
           if (index >= 0 && index < int(drivers.size())) {
@@ -14,8 +13,10 @@ TCaptureConnect::TCaptureConnect(int index, QSize window,
               FOutcome.Found = true;
               FOutcome.Key = driver.Key();
               FOutcome.Name = driver.Name;
-              FOutcome.Pipeline = TCapturePipeline::Open(driver, window, std::move(notifications),
-                                                         firstFrameWait, FCancelled);
+              TCapturePipeline::TStart started =
+                  TCapturePipeline::Start(driver, window, std::move(notifications));
+              FOutcome.Pipeline = std::move(started.Pipeline);
+              FOutcome.Failure = started.Failure;
           }
           finished();
       }) {}

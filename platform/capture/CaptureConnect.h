@@ -5,7 +5,6 @@
 #include <QSize>
 #include <QString>
 #include <atomic>
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -20,11 +19,12 @@ public:
         bool Found = false; // there was a driver at the index
         QString Key;        // its camera (CameraKey)
         QString Name;
-        std::unique_ptr<TCapturePipeline> Pipeline; // null when no frames flowed
+        std::unique_ptr<TCapturePipeline> Pipeline; // null when it could not start
+        TCapturePipeline::TFailure Failure = TCapturePipeline::TFailure::None;
     };
 
     TCaptureConnect(int index, QSize window, TCapturePipeline::TNotifications notifications,
-                    std::chrono::milliseconds firstFrameWait, std::function<void()> finished);
+                    std::function<void()> finished);
     ~TCaptureConnect();
     TCaptureConnect(const TCaptureConnect&) = delete;
     TCaptureConnect& operator=(const TCaptureConnect&) = delete;

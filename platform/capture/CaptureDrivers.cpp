@@ -1,5 +1,6 @@
 #include "CaptureDrivers.h"
 
+#include "CapsText.h"
 #include "CaptureFormat.h"
 #include "CaptureLog.h"
 #include "GStreamer.h"
@@ -29,10 +30,6 @@ QString StructureString(const GstStructure* structure, const char* field) {
 
 bool FoundByV4l2Provider(GstDevice* device) {
     return g_str_equal(G_OBJECT_TYPE_NAME(device), "GstV4l2Device");
-}
-
-QString CapsText(const GstCaps* caps) {
-    return caps ? QString::fromUtf8(TGString(gst_caps_to_string(caps)).get()) : QString();
 }
 
 // "/dev/video10" after "/dev/video2".

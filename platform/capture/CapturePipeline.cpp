@@ -1,5 +1,6 @@
 #include "CapturePipeline.h"
 
+#include "CapsText.h"
 #include "CaptureDrivers.h"
 #include "CaptureFormat.h"
 #include "CaptureLog.h"
@@ -7,7 +8,6 @@
 #include "GstHandles.h"
 #include "VideoFrameImage.h"
 
-#include <QDeadlineTimer>
 #include <algorithm>
 #include <utility>
 #include <vector>
@@ -19,11 +19,6 @@ TGstElement MakeElement(const char* factory) {
     if (!element)
         qCWarning(lcCamera) << "GStreamer has no element" << factory;
     return element;
-}
-
-QString CapsText(const GstCaps* caps) {
-    const TGString text(caps ? gst_caps_to_string(caps) : nullptr);
-    return text ? QString::fromUtf8(text.get()) : QStringLiteral("(none)");
 }
 
 QSize CapsSize(const GstCaps* caps) {
@@ -73,23 +68,22 @@ TCapturePipeline::~TCapturePipeline() {
     qCInfo(lcCamera) << "disconnected: the device is released";
 }
 
-std::unique_ptr<TCapturePipeline> TCapturePipeline::Open(const TCaptureDriver& driver, QSize window,
-                                                         TNotifications notifications,
-                                                         std::chrono::milliseconds firstFrameWait,
-                                                         const std::atomic_bool& cancelled) {
+TCapturePipeline::TStart TCapturePipeline::Start(const TCaptureDriver& driver, QSize window,
+                                                 TNotifications notifications) {
     InitGStreamer();
     std::unique_ptr<TCapturePipeline> pipeline(new TCapturePipeline(std::move(notifications)));
-    if (!pipeline->Build(driver, window) || !pipeline->WaitForFirstFrame(firstFrameWait, cancelled))
-        return nullptr;
-    return pipeline;
+    const TFailure failure = pipeline->Build(driver, window);
+    if (failure != TFailure::None)
+        return {nullptr, failure};
+    return {std::move(pipeline), TFailure::None};
 }
 
-bool TCapturePipeline::Build(const TCaptureDriver& driver, QSize window) {
+TCapturePipeline::TFailure TCapturePipeline::Build(const TCaptureDriver& driver, QSize window) {
     const TGstElement source(driver.CreateSource ? driver.CreateSource() : nullptr,
                              TRefMode::NeedsRef);
     if (!source) {
         qCWarning(lcCamera) << "no source element for" << driver.Name;
-        return false;
+        return TFailure::NoSource;
     }
     FPipeline = TGstElement(gst_pipeline_new("capture"), TRefMode::NeedsRef);
     gst_bin_add(GST_BIN(FPipeline.get()), source.get());
@@ -98,17 +92,17 @@ bool TCapturePipeline::Build(const TCaptureDriver& driver, QSize window) {
 
     // The device is open from READY on, so that it tells the formats it really offers.
     if (gst_element_set_state(FPipeline.get(), GST_STATE_READY) == GST_STATE_CHANGE_FAILURE)
-        return false;
+        return TFailure::Device;
     const TGstPad sourcePad(gst_element_get_static_pad(source.get(), "src"), TRefMode::HasRef);
     if (!sourcePad)
-        return false;
+        return TFailure::NoSource;
     TGstCaps offered(gst_pad_query_caps(sourcePad.get(), nullptr), TRefMode::HasRef);
     if (offered && gst_caps_is_any(offered.get()) && !driver.OfferedCaps.isEmpty())
         offered = TGstCaps(gst_caps_from_string(driver.OfferedCaps.constData()), TRefMode::HasRef);
     const TCaptureFormat format = ChooseCaptureFormat(offered.get(), window);
     if (!format.IsValid()) {
         qCWarning(lcCamera).noquote() << "no format to show among" << CapsText(offered.get());
-        return false;
+        return TFailure::NoFormat;
     }
 
     const bool jpeg = format.MediaType == "image/jpeg";
@@ -120,7 +114,7 @@ bool TCapturePipeline::Build(const TCaptureDriver& driver, QSize window) {
     const TGstElement shownSizeFilter = jpeg ? MakeElement("capsfilter") : TGstElement();
     const TGstElement sink = MakeElement("appsink");
     if (!filter || !converter || !sink || (jpeg && (!decoder || !shownSizeFilter)))
-        return false;
+        return TFailure::MissingElement;
 
     const TGstCaps wanted(gst_caps_new_simple(format.MediaType.constData(), "width", G_TYPE_INT,
                                               format.Size.width(), "height", G_TYPE_INT,
@@ -149,7 +143,7 @@ bool TCapturePipeline::Build(const TCaptureDriver& driver, QSize window) {
     for (size_t i = 1; i < chain.size(); ++i) {
         gst_bin_add(GST_BIN(FPipeline.get()), chain[i]);
         if (!gst_element_link(chain[i - 1], chain[i]))
-            return false;
+            return TFailure::NoFormat;
     }
     // Frames are looked at before the decoder, so that those not shown are never decoded.
     const TGstPad frames(gst_element_get_static_pad(filter.get(), "src"), TRefMode::HasRef);
@@ -158,27 +152,24 @@ bool TCapturePipeline::Build(const TCaptureDriver& driver, QSize window) {
         TGstPad(gst_element_get_static_pad(converter.get(), "sink"), TRefMode::HasRef);
     FShownSizeFilter = shownSizeFilter;
     FFormatSize = format.Size;
-    return gst_element_set_state(FPipeline.get(), GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE;
-}
-
-bool TCapturePipeline::WaitForFirstFrame(std::chrono::milliseconds wait,
-                                         const std::atomic_bool& cancelled) {
-    // Looks at cancelled this often while it waits.
-    constexpr std::chrono::milliseconds cancelCheck(50);
-    QMutexLocker lock(&FMutex);
-    const QDeadlineTimer deadline(wait);
-    while (FConverted.isNull() && !FFailed && !cancelled && !deadline.hasExpired())
-        FFirstFrameOrFailure.wait(&FMutex, QDeadlineTimer(std::min<std::chrono::nanoseconds>(
-                                               cancelCheck, deadline.remainingTimeAsDuration())));
-    if (cancelled)
-        return false;
-    FRunning = !FConverted.isNull() && !FFailed;
-    return FRunning;
+    if (gst_element_set_state(FPipeline.get(), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
+        return TFailure::Device;
+    return TFailure::None;
 }
 
 bool TCapturePipeline::Failed() const {
     QMutexLocker lock(&FMutex);
     return FFailed;
+}
+
+TCapturePipeline::TFailure TCapturePipeline::Failure() const {
+    QMutexLocker lock(&FMutex);
+    return FFailure;
+}
+
+bool TCapturePipeline::HasFrame() const {
+    QMutexLocker lock(&FMutex);
+    return !FConverted.isNull();
 }
 
 QImage TCapturePipeline::CurrentFrame() const {
@@ -297,8 +288,6 @@ GstFlowReturn TCapturePipeline::OnNewSample(GstAppSink* sink, gpointer data) {
             self->FShowPending = false; // nothing to show: the next frame may try
         if (self->FFailed || frame.isNull())
             return GST_FLOW_OK;
-        if (self->FConverted.isNull())
-            self->FFirstFrameOrFailure.wakeAll();
         // The older frame and source are released after the lock.
         self->FConverted.swap(frame);
         if (self->FShowing) {
@@ -328,14 +317,14 @@ GstBusSyncReply TCapturePipeline::OnBusMessage(GstBus*, GstMessage* message, gpo
     TSourceFrame kept;
     {
         QMutexLocker lock(&self->FMutex);
-        report = self->FRunning && !self->FFailed;
+        report = !self->FFailed;
         self->FFailed = true;
+        self->FFailure = TFailure::Device;
         released.swap(self->FConverted);
         std::swap(kept, self->FKept);
-        self->FFirstFrameOrFailure.wakeAll();
     }
     if (report) {
-        qCWarning(lcCamera) << "the camera stopped while connected";
+        qCWarning(lcCamera) << "the camera stopped";
         if (self->FNotifications.Stopped)
             self->FNotifications.Stopped();
     }

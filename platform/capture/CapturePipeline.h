@@ -9,8 +9,6 @@
 #include <QImage>
 #include <QMutex>
 #include <QSize>
-#include <QWaitCondition>
-#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -30,23 +28,40 @@ class TCapturePipeline {
 public:
     struct TNotifications {
         std::function<void()> FrameToShow; // at most one pending, at most one a preview period
-        std::function<void()> Stopped;     // the stream failed or ended after Open succeeded
+        // Once, when the stream fails or ends at any moment after Start returned it, before
+        // its first frame as well as after.
+        std::function<void()> Stopped;
     };
 
-    // Builds and starts the pipeline for the driver, choosing the format for a window of
-    // the given size, and waits up to firstFrameWait for frames to flow, or until cancelled
-    // is set. nullptr (and the device released) when that does not happen. Blocks: run it
-    // away from the GUI thread.
-    static std::unique_ptr<TCapturePipeline> Open(const TCaptureDriver& driver, QSize window,
-                                                  TNotifications notifications,
-                                                  std::chrono::milliseconds firstFrameWait,
-                                                  const std::atomic_bool& cancelled);
+    // Why a pipeline could not start, or stopped.
+    enum class TFailure {
+        None,
+        NoSource,       // the driver made no source element
+        MissingElement, // an element GStreamer lacks (a plugin package is not installed)
+        NoFormat,       // the camera offers nothing the pipeline can show
+        Device,         // the device refused, failed or went away
+    };
+
+    struct TStart {
+        std::unique_ptr<TCapturePipeline> Pipeline; // null when it could not start
+        TFailure Failure = TFailure::None;
+    };
+
+    // Builds the pipeline for the driver, choosing the format for a window of the given
+    // size, and sets it playing. Blocks while the device opens and starts, which a slow or
+    // hung camera can make long: run it away from the GUI thread. It does not wait for a
+    // frame: FrameToShow tells of the first one, Stopped of a failure.
+    static TStart Start(const TCaptureDriver& driver, QSize window, TNotifications notifications);
     ~TCapturePipeline();
     TCapturePipeline(const TCapturePipeline&) = delete;
     TCapturePipeline& operator=(const TCapturePipeline&) = delete;
 
     // True once the stream has failed or ended; the pipeline then has no frame.
     bool Failed() const;
+    // Why it stopped; None while it has not.
+    TFailure Failure() const;
+    // Whether a frame is ready for the screen: one has come, and the stream has not failed.
+    bool HasFrame() const;
     // The frame a snapshot takes, at the camera's resolution, null when the stream failed:
     // while frames are shown, the one on the screen (what the user sees is what the
     // snapshot holds); otherwise the newest one.
@@ -67,8 +82,7 @@ private:
     };
 
     explicit TCapturePipeline(TNotifications notifications);
-    bool Build(const TCaptureDriver& driver, QSize window);
-    bool WaitForFirstFrame(std::chrono::milliseconds wait, const std::atomic_bool& cancelled);
+    TFailure Build(const TCaptureDriver& driver, QSize window);
     QImage WrapFrame(TGstSample sample);
     bool IsDecodedSize(QSize size) const;
     bool ShowIsDue(qint64 now) const;
@@ -91,13 +105,12 @@ private:
     GstVideoInfo FFrameInfo;
 
     mutable QMutex FMutex;
-    QWaitCondition FFirstFrameOrFailure;
     QImage FConverted; // the newest frame converted for the screen
     // The frame a snapshot converts, when FConverted is not that frame at full size: the
     // newest while nothing is shown, otherwise the frame on the screen if it was scaled.
     TSourceFrame FKept;
     bool FFailed = false;
-    bool FRunning = false;
+    TFailure FFailure = TFailure::None;
     bool FShowing = false;
     bool FShowPending = false;
     qint64 FNextShowDue = 0; // microseconds of the monotonic clock

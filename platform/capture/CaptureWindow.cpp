@@ -12,10 +12,6 @@
 
 namespace {
 
-// Long enough for a camera to start streaming; a camera that sends nothing in this time
-// counts as one that cannot be opened.
-constexpr std::chrono::milliseconds firstFrameWait(3000);
-
 const QColor background(Qt::black);
 const QColor statusColor(220, 220, 220);
 
@@ -49,8 +45,8 @@ void TCaptureWindow::DriverConnect(int index) {
             QMetaObject::invokeMethod(this, &TCaptureWindow::StreamStopped, Qt::QueuedConnection);
         }};
     const int attempt = ++FAttempt;
-    FConnect = std::make_unique<TCaptureConnect>(
-        index, size(), std::move(notifications), firstFrameWait, [this, attempt] {
+    FConnect =
+        std::make_unique<TCaptureConnect>(index, size(), std::move(notifications), [this, attempt] {
             QMetaObject::invokeMethod(
                 this, [this, attempt] { ConnectFinished(attempt); }, Qt::QueuedConnection);
         });
@@ -67,15 +63,18 @@ void TCaptureWindow::ConnectFinished(int attempt) {
         return;
     }
     if (!outcome.Pipeline) {
-        qCDebug(lcCamera).noquote()
-            << "camera" << outcome.Key << "could not be opened or sent no frame in time";
+        qCDebug(lcCamera).noquote() << "camera" << outcome.Key << "could not be opened";
         Stop(TStatus::OpenFailed);
         return;
     }
-    qCDebug(lcCamera).noquote() << "connected camera" << outcome.Key << outcome.Name;
+    qCDebug(lcCamera).noquote() << "started camera" << outcome.Key << outcome.Name;
     FPipeline = std::move(outcome.Pipeline);
     FCameraKey = outcome.Key;
-    SetStatus(TStatus::Live);
+    // A stream that failed before this window took it told nobody.
+    if (FPipeline->Failed()) {
+        Stop(TStatus::OpenFailed);
+        return;
+    }
     FPipeline->SetPreviewRate(std::chrono::milliseconds(FPreviewRate));
     FPipeline->SetShownSize(ShownSize());
     ApplyShowing();
@@ -179,6 +178,8 @@ void TCaptureWindow::ShowNewestFrame() {
     FShown = FPipeline->TakeFrameToShow();
     if (FShown.isNull())
         return;
+    if (FStatus == TStatus::Connecting)
+        SetStatus(TStatus::Live);
     ++FFramesShown;
     update();
 }
@@ -186,7 +187,7 @@ void TCaptureWindow::ShowNewestFrame() {
 void TCaptureWindow::StreamStopped() {
     if (FPipeline && FPipeline->Failed()) {
         qCDebug(lcCamera).noquote() << "camera" << FCameraKey << "stopped sending";
-        Stop(TStatus::Lost);
+        Stop(FStatus == TStatus::Live ? TStatus::Lost : TStatus::OpenFailed);
     }
 }
 
