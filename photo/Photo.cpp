@@ -4,6 +4,7 @@
 #include "BitmapFile.h"
 #include "Exception.h"
 #include "FrameKeys.h"
+#include "PictureRegion.h"
 #include "ProgramPlaces.h"
 #include "SnapshotFile.h"
 #include "SysUtils.h"
@@ -110,12 +111,7 @@ void TFormPhotoOk::PlaceFrame(const QRect& frame) {
     shp1->SetHeight(frame.height());
 }
 
-void TFormPhotoOk::btnPhotoOkClick(QObject*) {
-    // The photo is what the dialog shows strictly inside the frame's outline; a frame
-    // dragged up or to the left is taken between the press point and the mouse.
-    const QRect inside = shp1->Outline().adjusted(1, 1, -1, -1);
-    if (inside.isEmpty())
-        return;
+void TFormPhotoOk::CutShownPixels(const QRect& inside) {
     const QRect photoRect(QPoint(0, 0), inside.size());
     // Taken before the photo control changes, as the frame may reach over it.
     TBitmap shown;
@@ -123,8 +119,44 @@ void TFormPhotoOk::btnPhotoOkClick(QObject*) {
     shown.Canvas().CopyRect(photoRect, TControlCanvas(this), inside);
 
     img2->Picture()->Clear();
+    img2->SetStretch(false);
     img2->resize(inside.size());
     img2->Canvas().CopyRect(photoRect, shown.Canvas(), photoRect);
+}
+
+// The snapshot's own pixels under the part of the frame's inside that lies on the preview,
+// shown stretched over that part's size, so that the photo on the right keeps the
+// preview's scale. Nothing is cut when no picture lies under the frame.
+bool TFormPhotoOk::CutSnapshotPixels(const QRect& inside) {
+    TBitmap* snapshot = img1->Picture()->Graphic();
+    const QRect preview = img1->geometry();
+    const QRect shown = inside & preview;
+    if (!snapshot || snapshot->Empty() || shown.isEmpty())
+        return false;
+    const QRect region = PictureRegion(shown, preview, snapshot->Image().size());
+
+    img2->Picture()->Clear();
+    img2->SetStretch(true);
+    img2->resize(shown.size());
+    TBitmap* photo = img2->Picture()->Bitmap();
+    photo->SetSize(region.width(), region.height());
+    photo->Canvas().CopyRect(QRect(QPoint(0, 0), region.size()), snapshot->Canvas(), region);
+    return true;
+}
+
+void TFormPhotoOk::btnPhotoOkClick(QObject*) {
+    // The photo is what the dialog shows strictly inside the frame's outline; a frame
+    // dragged up or to the left is taken between the press point and the mouse.
+    const QRect inside = shp1->Outline().adjusted(1, 1, -1, -1);
+    if (inside.isEmpty())
+        return;
+    // Without a settings object the dialog cuts as by default.
+    if (AppConfig && AppConfig->FullResolution) {
+        if (!CutSnapshotPixels(inside))
+            return;
+    } else {
+        CutShownPixels(inside);
+    }
     shp1->SetHeight(0);
     // The snapshot is scratch, read back only by the next showing: no wait for the disk.
     if (const QString snapshot = SnapshotFileName(); !snapshot.isEmpty())

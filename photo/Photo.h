@@ -10,6 +10,8 @@
 // The cut-photo dialog: shows the snapshot stretched over the preview, lets the user drag
 // a dotted frame over it, cuts what the dialog shows inside the frame into the photo on
 // the right (written over the snapshot file too), and saves that photo under a typed name.
+// With the settings' FullResolution the photo is the snapshot's own pixels under the frame
+// instead, shown on the right at the preview's scale.
 class TFormPhotoOk : public TForm, public Ui::FormPhotoOk {
     Q_OBJECT
 public:
@@ -34,6 +36,8 @@ private:
 
     void LoadSnapshot();
     void PlaceFrame(const QRect& frame);
+    void CutShownPixels(const QRect& inside);
+    bool CutSnapshotPixels(const QRect& inside);
 };
 
 // Runs the cut-photo dialog modally on the current snapshot file.
