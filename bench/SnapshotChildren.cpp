@@ -3,6 +3,7 @@
 #define QTEST_QPA_MOUSE_HANDLING // mouse events go through the window, as real ones do
 #include "BarePipeline.h"
 #include "Camera.h"
+#include "CaptureFormat.h"
 #include "Children.h"
 #include "Measure.h"
 #include "MemoryReuse.h"
@@ -113,7 +114,9 @@ int SnapshotProgram(int& argc, char** argv, const TBenchSource& source, double r
             watch.OnShown = [&](TFormPhotoOk& dialog) {
                 const double loaded = MonotonicSeconds();
                 shown = true;
-                if (dialog.img1->Picture()->Graphic()->Width() != source.Size.width()) {
+                // A wide camera's snapshot is the centred 4:3 part of its frame.
+                const int snapshotWidth = FourThirdsPart(source.Size).width();
+                if (dialog.img1->Picture()->Graphic()->Width() != snapshotWidth) {
                     ok = Fail("the cut dialog shows another picture than the frame");
                 } else {
                     Report("snapshot", loaded - clicked);

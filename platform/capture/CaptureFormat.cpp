@@ -78,15 +78,19 @@ TCaptureFormat ChooseCaptureFormat(const GstCaps* offered, QSize window) {
             candidates.push_back({type, *size});
     }
 
-    // Better means: 640 x 480 first; then at least as large as the window, the smaller the
-    // better; then the larger the better; raw video before JPEG when that decides nothing.
+    // Better means: 640 x 480 first; then a shown part at least as large as the window,
+    // 4:3 first, the smaller the better; then the larger the better, 4:3 first; raw video
+    // before JPEG when that decides nothing.
     auto rank = [&](const TCaptureFormat& format) {
+        const QSize shown = FourThirdsPart(format.Size).size();
         const bool ordinary = format.Size == ordinarySize;
+        const bool fourThirds = shown == format.Size;
         const bool coversWindow =
-            format.Size.width() >= window.width() && format.Size.height() >= window.height();
-        const qint64 areaOrder = coversWindow ? Area(format.Size) : -Area(format.Size);
+            shown.width() >= window.width() && shown.height() >= window.height();
+        const qint64 areaOrder = coversWindow ? Area(shown) : -Area(shown);
         const bool isJpeg = format.MediaType == jpeg;
-        return std::tuple(!ordinary, !coversWindow, areaOrder, isJpeg);
+        return std::tuple(!ordinary, !coversWindow, coversWindow && !fourThirds, areaOrder,
+                          !fourThirds, isJpeg);
     };
     const TCaptureFormat* best = nullptr;
     for (const auto& candidate : candidates)
@@ -112,6 +116,21 @@ bool ShowsColour(const GstCaps* offered) {
             return true;
     }
     return false;
+}
+
+QRect FourThirdsPart(QSize frame) {
+    const QRect whole(QPoint(0, 0), frame);
+    const qint64 width = frame.width();
+    const qint64 height = frame.height();
+    QRect part = whole;
+    if (width * 3 > height * 4) {
+        const int partWidth = int(height * 4 / 3) & ~1;
+        part = QRect(int((width - partWidth) / 2) & ~1, 0, partWidth, int(height));
+    } else if (width * 3 < height * 4) {
+        const int partHeight = int(width * 3 / 4) & ~1;
+        part = QRect(0, int((height - partHeight) / 2) & ~1, int(width), partHeight);
+    }
+    return part.isEmpty() ? whole : part;
 }
 
 QString Describe(const TCaptureFormat& format) {

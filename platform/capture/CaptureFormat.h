@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QRect>
 #include <QSize>
 #include <QString>
 
@@ -16,9 +17,11 @@ struct TCaptureFormat {
     bool operator==(const TCaptureFormat&) const = default;
 };
 
-// The camera's ordinary format among what it offers: 640 x 480 where offered, otherwise
-// the smallest size at least as large as the window, otherwise the largest; raw video
-// before JPEG at the same size. Invalid when nothing usable is offered.
+// The camera's ordinary format among what it offers, judged by the part of each size that
+// is shown (FourThirdsPart): 640 x 480 where offered; otherwise, among the sizes whose part
+// covers the window, 4:3 sizes first and then the smallest; otherwise the largest part,
+// 4:3 sizes first at the same area; raw video before JPEG at the same size. Invalid when
+// nothing usable is offered.
 TCaptureFormat ChooseCaptureFormat(const GstCaps* offered, QSize window);
 // The same for caps in string form.
 TCaptureFormat ChooseCaptureFormat(const QByteArray& offered, QSize window);
@@ -27,6 +30,11 @@ TCaptureFormat ChooseCaptureFormat(const QByteArray& offered, QSize window);
 // memory. Grey-only (infrared) and raw Bayer cameras cannot; a camera that tells nothing is
 // taken to.
 bool ShowsColour(const GstCaps* offered);
+
+// The part of a frame of this size that is shown and snapshotted: the largest centred 4:3
+// part, so that a wide (or tall) camera is cut rather than squeezed; the whole frame when
+// it is 4:3 already. Its edges are even, so that it cuts whole chroma samples.
+QRect FourThirdsPart(QSize frame);
 
 // The format in words, such as "video/x-raw 640x480"; "none" when invalid.
 QString Describe(const TCaptureFormat& format);

@@ -1,3 +1,3 @@
 #include "CaptureLog.h"
 
-Q_LOGGING_CATEGORY(lcCamera, "lanye.camera", QtFatalMsg)
+Q_LOGGING_CATEGORY(lcCamera, "lanye.camera", QtWarningMsg)

@@ -8,16 +8,35 @@
 #include "GstHandles.h"
 #include "VideoFrameImage.h"
 
-#include <algorithm>
 #include <utility>
 #include <vector>
 
 namespace {
 
+constexpr qint64 frameFailureLogPeriod = 10'000'000; // microseconds
+
+// The Debian package that brings each element the pipeline makes.
+const char* PackageOf(const char* factory) {
+    static const std::pair<const char*, const char*> packages[] = {
+        {"jpegdec", "gstreamer1.0-plugins-good"},
+        {"videocrop", "gstreamer1.0-plugins-good"},
+        {"videoconvert", "gstreamer1.0-plugins-base"},
+        {"videoconvertscale", "gstreamer1.0-plugins-base"},
+        {"appsink", "gstreamer1.0-plugins-base"},
+        {"capsfilter", "libgstreamer1.0-0"},
+    };
+    for (const auto& [element, package] : packages)
+        if (g_str_equal(element, factory))
+            return package;
+    return "?";
+}
+
 TGstElement MakeElement(const char* factory) {
     TGstElement element(gst_element_factory_make(factory, nullptr), TRefMode::NeedsRef);
     if (!element)
-        qCWarning(lcCamera) << "GStreamer has no element" << factory;
+        qCWarning(lcCamera).noquote()
+            << QStringLiteral("GStreamer has no element %1: the Debian package %2 brings it")
+                   .arg(QLatin1String(factory), QLatin1String(PackageOf(factory)));
     return element;
 }
 
@@ -33,7 +52,12 @@ QSize CapsSize(const GstCaps* caps) {
 }
 
 // An error or warning of the pipeline in GStreamer's own words, with its debug details.
-void LogProblem(GstMessage* message) {
+struct TProblem {
+    GQuark Domain = 0;
+    QString Text;
+};
+
+TProblem ProblemOf(GstMessage* message) {
     GError* error = nullptr;
     gchar* debug = nullptr;
     const bool isError = GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR;
@@ -43,12 +67,12 @@ void LogProblem(GstMessage* message) {
         gst_message_parse_warning(message, &error, &debug);
     const TGError heldError(error);
     const TGString heldDebug(debug);
-    const QString text = QStringLiteral("%1 from %2: %3 (%4)")
-                             .arg(isError ? QStringLiteral("error") : QStringLiteral("warning"),
-                                  QString::fromUtf8(GST_MESSAGE_SRC_NAME(message)),
-                                  QString::fromUtf8(error ? error->message : ""),
-                                  QString::fromUtf8(debug ? debug : ""));
-    qCWarning(lcCamera).noquote() << text;
+    return {error ? error->domain : 0,
+            QStringLiteral("%1 from %2: %3 (%4)")
+                .arg(isError ? QStringLiteral("error") : QStringLiteral("warning"),
+                     QString::fromUtf8(GST_MESSAGE_SRC_NAME(message)),
+                     QString::fromUtf8(error ? error->message : ""),
+                     QString::fromUtf8(debug ? debug : ""))};
 }
 
 } // namespace
@@ -72,7 +96,9 @@ TCapturePipeline::TStart TCapturePipeline::Start(const TCaptureDriver& driver, Q
                                                  TNotifications notifications) {
     InitGStreamer();
     std::unique_ptr<TCapturePipeline> pipeline(new TCapturePipeline(std::move(notifications)));
-    const TFailure failure = pipeline->Build(driver, window);
+    TFailure failure = pipeline->Build(driver, window);
+    if (failure == TFailure::None)
+        failure = pipeline->MarkStarted();
     if (failure != TFailure::None)
         return {nullptr, failure};
     return {std::move(pipeline), TFailure::None};
@@ -106,14 +132,22 @@ TCapturePipeline::TFailure TCapturePipeline::Build(const TCaptureDriver& driver,
     }
 
     const bool jpeg = format.MediaType == "image/jpeg";
+    const QRect shownPart = FourThirdsPart(format.Size);
+    const bool cutToFourThirds = shownPart.size() != format.Size;
     const TGstElement filter = MakeElement("capsfilter");
     const TGstElement decoder = jpeg ? MakeElement("jpegdec") : TGstElement();
+    // The part shown is cut out before the frame is converted, so that only the part is
+    // converted, and scaled without being squeezed. The converters take no crop meta, so
+    // videocrop copies the part out of the decoded frame: a plain copy of fewer pixels
+    // than converting the whole frame would read.
+    const TGstElement cut = cutToFourThirds ? MakeElement("videocrop") : TGstElement();
     // Decoded JPEG frames are planar YUV at the camera's size: scaling them down before
     // they become 32-bit RGB costs less than converting the whole frame.
     const TGstElement converter = MakeElement(jpeg ? "videoconvertscale" : "videoconvert");
     const TGstElement shownSizeFilter = jpeg ? MakeElement("capsfilter") : TGstElement();
     const TGstElement sink = MakeElement("appsink");
-    if (!filter || !converter || !sink || (jpeg && (!decoder || !shownSizeFilter)))
+    if (!filter || !converter || !sink || (jpeg && (!decoder || !shownSizeFilter)) ||
+        (cutToFourThirds && !cut))
         return TFailure::MissingElement;
 
     const TGstCaps wanted(gst_caps_new_simple(format.MediaType.constData(), "width", G_TYPE_INT,
@@ -122,6 +156,12 @@ TCapturePipeline::TFailure TCapturePipeline::Build(const TCaptureDriver& driver,
                           TRefMode::HasRef);
     g_object_set(filter.get(), "caps", wanted.get(), nullptr);
     qCInfo(lcCamera).noquote() << "format:" << CapsText(wanted.get());
+    if (cutToFourThirds)
+        qCInfo(lcCamera) << "shown: the 4:3 part" << shownPart;
+    // A frame it cannot decode is skipped, whatever the count: whether the camera is lost
+    // is judged by the pacing. (jpegdec's own max-errors property is an unused leftover.)
+    if (decoder)
+        gst_video_decoder_set_max_errors(GST_VIDEO_DECODER(decoder.get()), -1);
 
     const TGstCaps sinkCaps(gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING,
                                                 gst_video_format_to_string(ScreenVideoFormat()),
@@ -137,7 +177,7 @@ TCapturePipeline::TFailure TCapturePipeline::Build(const TCaptureDriver& driver,
     gst_app_sink_set_callbacks(GST_APP_SINK(sink.get()), &callbacks, this, nullptr);
 
     std::vector<GstElement*> chain{source.get(), filter.get()};
-    for (const TGstElement* element : {&decoder, &converter, &shownSizeFilter, &sink})
+    for (const TGstElement* element : {&decoder, &cut, &converter, &shownSizeFilter, &sink})
         if (*element)
             chain.push_back(element->get());
     for (size_t i = 1; i < chain.size(); ++i) {
@@ -145,16 +185,66 @@ TCapturePipeline::TFailure TCapturePipeline::Build(const TCaptureDriver& driver,
         if (!gst_element_link(chain[i - 1], chain[i]))
             return TFailure::NoFormat;
     }
+    if (cut) {
+        // The part is cut from the frames' own size, which a camera may change.
+        const TGstPad cutInput(gst_element_get_static_pad(cut.get(), "sink"), TRefMode::HasRef);
+        gst_pad_add_probe(cutInput.get(), GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, OnCutCaps, cut.get(),
+                          nullptr);
+    }
     // Frames are looked at before the decoder, so that those not shown are never decoded.
     const TGstPad frames(gst_element_get_static_pad(filter.get(), "src"), TRefMode::HasRef);
     gst_pad_add_probe(frames.get(), GST_PAD_PROBE_TYPE_BUFFER, OnFrame, this, nullptr);
+    FFrameInput = TGstPad(gst_element_get_static_pad(chain[2], "sink"), TRefMode::HasRef);
+    FDecoder = decoder;
     FConverterInput =
         TGstPad(gst_element_get_static_pad(converter.get(), "sink"), TRefMode::HasRef);
     FShownSizeFilter = shownSizeFilter;
-    FFormatSize = format.Size;
+    FShownLimit = shownPart.size();
     if (gst_element_set_state(FPipeline.get(), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
         return TFailure::Device;
     return TFailure::None;
+}
+
+// The pipeline is handed over unless it failed meanwhile; from here on failures are told.
+TCapturePipeline::TFailure TCapturePipeline::MarkStarted() {
+    QMutexLocker lock(&FMutex);
+    FStarted = !FFailed;
+    return FFailure;
+}
+
+bool TCapturePipeline::MarkFailed(TFailure failure, TReleased& released) {
+    if (FFailed)
+        return false;
+    FFailed = true;
+    FFailure = failure;
+    released.Converted.swap(FConverted);
+    std::swap(released.Kept, FKept);
+    return FStarted;
+}
+
+void TCapturePipeline::TellFailure(const char* why) {
+    qCWarning(lcCamera) << "the camera stopped:" << why;
+    if (FNotifications.Stopped)
+        FNotifications.Stopped();
+}
+
+// A frame let through came to nothing. Logged at most once a period, with how many.
+void TCapturePipeline::FrameFailed() {
+    int failures = 0;
+    {
+        QMutexLocker lock(&FMutex);
+        ++FUnloggedFrameFailures;
+        const qint64 now = g_get_monotonic_time();
+        if (now < FNextFrameFailureLog)
+            return;
+        FNextFrameFailureLog = now + frameFailureLogPeriod;
+        failures = std::exchange(FUnloggedFrameFailures, 0);
+    }
+    const QString text = QStringLiteral("camera frames that could not be decoded were "
+                                        "skipped: %1 (told at most every %2 s)")
+                             .arg(failures)
+                             .arg(frameFailureLogPeriod / 1'000'000);
+    qCWarning(lcCamera).noquote() << text;
 }
 
 bool TCapturePipeline::Failed() const {
@@ -180,30 +270,30 @@ QImage TCapturePipeline::CurrentFrame() const {
         return FConverted;
     const TSourceFrame frame = FKept;
     lock.unlock();
-    return ConvertVideoFrame(frame.Buffer.get(), frame.Caps.get());
+    return ConvertVideoFrame(frame.Buffer.get(), frame.Caps.get(), FourThirdsPart);
 }
 
 QImage TCapturePipeline::TakeFrameToShow() {
     QMutexLocker lock(&FMutex);
-    FShowPending = false;
+    FPacing.Taken();
     return FFailed ? QImage() : FConverted;
 }
 
 void TCapturePipeline::SetShowing(bool showing) {
     QMutexLocker lock(&FMutex);
-    FShowing = showing;
+    FPacing.SetShowing(showing);
 }
 
 void TCapturePipeline::SetPreviewRate(std::chrono::milliseconds rate) {
     QMutexLocker lock(&FMutex);
-    FPreviewRate = std::chrono::microseconds(rate).count();
+    FPacing.SetPeriod(std::chrono::microseconds(rate).count());
 }
 
 void TCapturePipeline::SetShownSize(QSize size) {
     if (!FShownSizeFilter)
         return;
-    const QSize target = size.isEmpty() ? FFormatSize : size.boundedTo(FFormatSize);
-    const TGstCaps caps(target == FFormatSize
+    const QSize target = size.isEmpty() ? FShownLimit : size.boundedTo(FShownLimit);
+    const TGstCaps caps(target == FShownLimit
                             ? gst_caps_new_any()
                             : gst_caps_new_simple("video/x-raw", "width", G_TYPE_INT,
                                                   target.width(), "height", G_TYPE_INT,
@@ -230,50 +320,76 @@ bool TCapturePipeline::IsDecodedSize(QSize size) const {
     return CapsSize(decoded.get()) == size;
 }
 
-// Frames are due on the screen one preview period apart, counted from when the last one
-// shown was due rather than from when it came: a source at twice the preview rate then
-// shows every other frame, also when a frame comes a little early. A stream that fell more
-// than a period behind starts counting afresh.
-bool TCapturePipeline::ShowIsDue(qint64 now) const {
-    return FNextShowDue == 0 || now >= FNextShowDue - FPreviewRate / 4;
-}
-
-void TCapturePipeline::ScheduleNextShow(qint64 now) {
-    const bool behind = FNextShowDue == 0 || now - FNextShowDue >= FPreviewRate;
-    FNextShowDue = (behind ? now : FNextShowDue) + FPreviewRate;
-}
-
 // Every frame the source sends comes here first, on the streaming thread, before it is
-// decoded: it goes on only when the screen is to show it. While nothing is shown it is
-// kept as the newest, for a snapshot.
+// decoded: it goes on only when the pacing lets it, and then this hands it on itself, so
+// as to know what came of it. While nothing is shown it is kept as the newest, for a
+// snapshot.
 GstPadProbeReturn TCapturePipeline::OnFrame(GstPad* pad, GstPadProbeInfo* info, gpointer data) {
     auto* self = static_cast<TCapturePipeline*>(data);
-    TSourceFrame frame{TGstBuffer(GST_PAD_PROBE_INFO_BUFFER(info), TRefMode::NeedsRef),
-                       TGstCaps(gst_pad_get_current_caps(pad), TRefMode::HasRef)};
-    if (!frame.Caps)
-        return GST_PAD_PROBE_DROP;
-    TSourceFrame older; // back to its pool (a camera's: to the device) outside the lock
-    QMutexLocker lock(&self->FMutex);
-    if (self->FFailed)
-        return GST_PAD_PROBE_DROP;
-    const qint64 now = g_get_monotonic_time();
-    const bool show = self->FShowing && !self->FShowPending && self->ShowIsDue(now);
-    if (show) {
-        self->FShowPending = true;
-        self->ScheduleNextShow(now);
+    TFramePacing::TVerdict verdict = TFramePacing::TVerdict::Skip;
+    {
+        TSourceFrame frame{TGstBuffer(GST_PAD_PROBE_INFO_BUFFER(info), TRefMode::NeedsRef),
+                           TGstCaps(gst_pad_get_current_caps(pad), TRefMode::HasRef)};
+        if (!frame.Caps)
+            return GST_PAD_PROBE_DROP;
+        TSourceFrame older; // back to its pool (a camera's: to the device) after the lock
+        QMutexLocker lock(&self->FMutex);
+        if (self->FFailed)
+            return GST_PAD_PROBE_DROP;
+        verdict = self->FPacing.Arrived(g_get_monotonic_time());
+        if (!self->FPacing.Showing())
+            older = std::exchange(self->FKept, frame);
+        else if (verdict != TFramePacing::TVerdict::Skip && self->FShownSizeFilter)
+            older = std::exchange(self->FConverting, frame);
     }
-    // Until one frame is converted, each is, whether shown or not: the pipeline counts as
-    // running once it has a frame ready for the screen.
-    const bool convert = show || self->FConverted.isNull();
-    self->FConvertingToShow = show;
-    if (!self->FShowing)
-        older = std::exchange(self->FKept, frame);
-    else if (convert && self->FShownSizeFilter)
-        older = std::exchange(self->FConverting, frame);
-    return convert ? GST_PAD_PROBE_OK : GST_PAD_PROBE_DROP;
+    if (verdict == TFramePacing::TVerdict::Skip)
+        return GST_PAD_PROBE_DROP;
+
+    // The decoder answers a frame it cannot decode with an error, which would end the
+    // stream at the source: here it ends only this frame.
+    self->FFrameCameOut = false;
+    GstFlowReturn flow = gst_pad_chain(self->FFrameInput.get(), GST_PAD_PROBE_INFO_BUFFER(info));
+    const bool cameOut = std::exchange(self->FFrameCameOut, false);
+    if (flow == GST_FLOW_ERROR)
+        flow = GST_FLOW_OK;
+    // Any other answer (flushing, not negotiated, ...) is the stream's, not this frame's.
+    if (flow == GST_FLOW_OK) {
+        bool show = false;
+        bool lost = false;
+        {
+            TReleased released;
+            QMutexLocker lock(&self->FMutex);
+            if (!self->FFailed) {
+                show = self->FPacing.Decoded(g_get_monotonic_time(), cameOut);
+                lost = self->FPacing.Lost() && self->MarkFailed(TFailure::Device, released);
+            }
+        }
+        if (!cameOut)
+            self->FrameFailed();
+        if (show && self->FNotifications.FrameToShow)
+            self->FNotifications.FrameToShow();
+        if (lost)
+            self->TellFailure("its frames kept failing to decode");
+    }
+    GST_PAD_PROBE_INFO_FLOW_RETURN(info) = flow;
+    return GST_PAD_PROBE_HANDLED;
 }
 
-// The converted frame of the one OnFrame let pass, on the same thread.
+// Cuts the frames of each new size to their 4:3 part, before videocrop takes the size.
+GstPadProbeReturn TCapturePipeline::OnCutCaps(GstPad*, GstPadProbeInfo* info, gpointer cut) {
+    GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+    if (GST_EVENT_TYPE(event) != GST_EVENT_CAPS)
+        return GST_PAD_PROBE_OK;
+    GstCaps* caps = nullptr;
+    gst_event_parse_caps(event, &caps);
+    const QSize size = CapsSize(caps);
+    const QRect part = FourThirdsPart(size);
+    g_object_set(cut, "left", part.left(), "right", size.width() - part.x() - part.width(), "top",
+                 part.top(), "bottom", size.height() - part.y() - part.height(), nullptr);
+    return GST_PAD_PROBE_OK;
+}
+
+// The converted frame of the one OnFrame let through, on the same thread.
 GstFlowReturn TCapturePipeline::OnNewSample(GstAppSink* sink, gpointer data) {
     auto* self = static_cast<TCapturePipeline*>(data);
     TGstSample sample(gst_app_sink_pull_sample(sink), TRefMode::HasRef);
@@ -282,22 +398,21 @@ GstFlowReturn TCapturePipeline::OnNewSample(GstAppSink* sink, gpointer data) {
     QImage frame = self->WrapFrame(std::move(sample));
     TSourceFrame source = std::exchange(self->FConverting, {});
     const bool fullSize = self->IsDecodedSize(frame.size());
+    if (frame.isNull())
+        return GST_FLOW_OK;
     {
-        QMutexLocker lock(&self->FMutex);
-        if (frame.isNull())
-            self->FShowPending = false; // nothing to show: the next frame may try
-        if (self->FFailed || frame.isNull())
-            return GST_FLOW_OK;
         // The older frame and source are released after the lock.
+        QMutexLocker lock(&self->FMutex);
+        if (self->FFailed)
+            return GST_FLOW_OK;
         self->FConverted.swap(frame);
-        if (self->FShowing) {
+        if (self->FPacing.Showing()) {
             if (fullSize)
                 source = {};
             std::swap(self->FKept, source);
         }
     }
-    if (self->FConvertingToShow && self->FNotifications.FrameToShow)
-        self->FNotifications.FrameToShow();
+    self->FFrameCameOut = true;
     return GST_FLOW_OK;
 }
 
@@ -306,27 +421,31 @@ GstBusSyncReply TCapturePipeline::OnBusMessage(GstBus*, GstMessage* message, gpo
     // Nothing reads this bus: dropping every message keeps it from filling up.
     const TGstMessage held(message, TRefMode::HasRef);
     const auto type = GST_MESSAGE_TYPE(message);
-    if (type == GST_MESSAGE_ERROR || type == GST_MESSAGE_WARNING)
-        LogProblem(message);
     if (type == GST_MESSAGE_EOS)
         qCInfo(lcCamera) << "end of stream";
-    if (type != GST_MESSAGE_ERROR && type != GST_MESSAGE_EOS)
+    if (type != GST_MESSAGE_ERROR && type != GST_MESSAGE_WARNING && type != GST_MESSAGE_EOS)
         return GST_BUS_DROP;
-    bool report = false;
-    QImage released;
-    TSourceFrame kept;
+    if (type != GST_MESSAGE_EOS) {
+        const TProblem problem = ProblemOf(message);
+        // A frame the decoder fails on costs only that frame (OnFrame counts it).
+        const bool frameProblem = self->FDecoder && problem.Domain == GST_STREAM_ERROR &&
+                                  GST_MESSAGE_SRC(message) == GST_OBJECT(self->FDecoder.get());
+        // What follows a failure only repeats it.
+        if (frameProblem || self->Failed()) {
+            qCDebug(lcCamera).noquote() << problem.Text;
+            return GST_BUS_DROP;
+        }
+        qCWarning(lcCamera).noquote() << problem.Text;
+        if (type == GST_MESSAGE_WARNING)
+            return GST_BUS_DROP;
+    }
+    bool tell = false;
     {
+        TReleased released;
         QMutexLocker lock(&self->FMutex);
-        report = !self->FFailed;
-        self->FFailed = true;
-        self->FFailure = TFailure::Device;
-        released.swap(self->FConverted);
-        std::swap(kept, self->FKept);
+        tell = self->MarkFailed(TFailure::Device, released);
     }
-    if (report) {
-        qCWarning(lcCamera) << "the camera stopped";
-        if (self->FNotifications.Stopped)
-            self->FNotifications.Stopped();
-    }
+    if (tell)
+        self->TellFailure(type == GST_MESSAGE_EOS ? "end of stream" : "error");
     return GST_BUS_DROP;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FramePacing.h"
 #include "GstHandles.h"
 
 #include <gst/app/gstappsink.h>
@@ -16,20 +17,24 @@
 struct TCaptureDriver;
 
 // The running pipeline of a connected capture window: driver source ! format filter !
-// (JPEG decoder) ! converter ! appsink. Each frame is looked at as the source sends it,
-// before it is decoded: only the frames the screen will show pass on to be decoded and
+// (JPEG decoder) ! (cut) ! converter ! appsink. Each frame is looked at as the source sends
+// it, before it is decoded: only the frames the screen will show pass on to be decoded and
 // converted to 32-bit RGB, on the streaming thread, and are wrapped without copying. A
 // JPEG camera's frames are scaled down toward the size the window draws them at before
-// they are converted. A snapshot takes the frame on the screen at the camera's
-// resolution, or the newest while nothing is shown; a frame that is not on the screen at
-// full size is kept as it came and converted when asked for. The two notifications run on
-// a streaming thread: keep them short and let them only post to the GUI thread.
+// they are converted. A camera without a 4:3 format is cut to the centred 4:3 part of its
+// frames (FourThirdsPart), on the screen and in a snapshot alike. A snapshot takes the
+// frame on the screen at the camera's resolution, or the newest while nothing is shown; a
+// frame that is not on the screen at full size is kept as it came and converted when asked
+// for. A frame the decoder drops or fails on is skipped and the next one shown; only frames
+// that keep failing (TFramePacing::Lost) end the stream. The two notifications run on a
+// streaming thread: keep them short and let them only post to the GUI thread.
 class TCapturePipeline {
 public:
     struct TNotifications {
         std::function<void()> FrameToShow; // at most one pending, at most one a preview period
         // Once, when the stream fails or ends at any moment after Start returned it, before
-        // its first frame as well as after.
+        // its first frame as well as after. A stream that fails while Start runs is not
+        // handed over: Start tells why, and Stopped is never called for it.
         std::function<void()> Stopped;
     };
 
@@ -81,26 +86,40 @@ private:
         TGstCaps Caps;
     };
 
+    // What a failure takes from the pipeline, released after the lock.
+    struct TReleased {
+        QImage Converted;
+        TSourceFrame Kept;
+    };
+
     explicit TCapturePipeline(TNotifications notifications);
     TFailure Build(const TCaptureDriver& driver, QSize window);
+    TFailure MarkStarted();
+    // Under the lock: the stream has failed. True when this failure is to be told of.
+    bool MarkFailed(TFailure failure, TReleased& released);
+    // Logs why and calls Stopped, outside the lock.
+    void TellFailure(const char* why);
+    // A frame let through came to nothing: counted, and logged now and then.
+    void FrameFailed();
     QImage WrapFrame(TGstSample sample);
     bool IsDecodedSize(QSize size) const;
-    bool ShowIsDue(qint64 now) const;
-    void ScheduleNextShow(qint64 now);
 
     static GstPadProbeReturn OnFrame(GstPad* pad, GstPadProbeInfo* info, gpointer self);
+    static GstPadProbeReturn OnCutCaps(GstPad* pad, GstPadProbeInfo* info, gpointer cut);
     static GstFlowReturn OnNewSample(GstAppSink* sink, gpointer self);
     static GstBusSyncReply OnBusMessage(GstBus* bus, GstMessage* message, gpointer self);
 
     const TNotifications FNotifications;
     TGstElement FPipeline;
+    TGstElement FDecoder;         // JPEG only
+    TGstPad FFrameInput;          // where OnFrame hands the frames it lets through
     TGstElement FShownSizeFilter; // JPEG only: the size frames are converted at
     TGstPad FConverterInput;      // its caps tell the size frames are decoded at
-    QSize FFormatSize;
+    QSize FShownLimit;            // the shown part of the format's frames
 
     // Streaming thread only.
-    bool FConvertingToShow = false; // the frame OnFrame let pass is for the screen
-    TSourceFrame FConverting;       // that frame as it came, when it may be scaled down
+    TSourceFrame FConverting;   // the frame let through as it came, when it may be scaled
+    bool FFrameCameOut = false; // the sink had a frame while OnFrame handed one on
     TGstCaps FFrameCaps;
     GstVideoInfo FFrameInfo;
 
@@ -109,10 +128,10 @@ private:
     // The frame a snapshot converts, when FConverted is not that frame at full size: the
     // newest while nothing is shown, otherwise the frame on the screen if it was scaled.
     TSourceFrame FKept;
+    TFramePacing FPacing;
+    bool FStarted = false; // Start handed the pipeline over: failures are told of
     bool FFailed = false;
     TFailure FFailure = TFailure::None;
-    bool FShowing = false;
-    bool FShowPending = false;
-    qint64 FNextShowDue = 0; // microseconds of the monotonic clock
-    qint64 FPreviewRate = 0; // microseconds
+    int FUnloggedFrameFailures = 0;
+    qint64 FNextFrameFailureLog = 0; // microseconds of the monotonic clock
 };

@@ -1,5 +1,7 @@
 #include "VideoFrameImage.h"
 
+#include <QBuffer>
+#include <QImageReader>
 #include <utility>
 
 namespace {
@@ -59,20 +61,28 @@ void ReleaseFrame(void* held) {
     delete static_cast<THeldFrame*>(held);
 }
 
-QImage DecodeJpeg(GstBuffer* buffer) {
+QImage DecodeJpeg(GstBuffer* buffer, TFramePart part) {
     const TMappedBuffer bytes(buffer);
     if (!bytes)
         return {};
-    return QImage::fromData(bytes.Data(), bytes.Size(), "JPEG")
-        .convertToFormat(QImage::Format_RGB32);
+    QByteArray data =
+        QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.Data()), bytes.Size());
+    QBuffer device(&data);
+    QImageReader reader(&device, "JPEG");
+    // The size the JPEG data tells, which a camera's caps may not.
+    if (part)
+        reader.setClipRect(part(reader.size()));
+    return reader.read().convertToFormat(QImage::Format_RGB32);
 }
 
-QImage ConvertRawFrame(GstBuffer* buffer, const GstVideoInfo& from) {
+QImage ConvertRawFrame(GstBuffer* buffer, const GstVideoInfo& from, TFramePart partOf) {
     TMappedVideoFrame source(from, buffer, GST_MAP_READ);
     if (!source)
         return {};
-    const int width = GST_VIDEO_INFO_WIDTH(&from);
-    const int height = GST_VIDEO_INFO_HEIGHT(&from);
+    const QSize size(GST_VIDEO_INFO_WIDTH(&from), GST_VIDEO_INFO_HEIGHT(&from));
+    const QRect part = partOf ? partOf(size) : QRect(QPoint(0, 0), size);
+    const int width = part.width();
+    const int height = part.height();
     QImage image(width, height, QImage::Format_RGB32);
     GstVideoInfo to;
     gst_video_info_set_interlaced_format(&to, ScreenVideoFormat(),
@@ -90,8 +100,13 @@ QImage ConvertRawFrame(GstBuffer* buffer, const GstVideoInfo& from) {
                                                       gsize(image.sizeInBytes()), nullptr, nullptr),
                           TRefMode::HasRef);
     TMappedVideoFrame target(to, rows.get(), GST_MAP_WRITE);
-    const TGstVideoConverter converter(target ? gst_video_converter_new(&from, &to, nullptr)
-                                              : nullptr);
+    // The converter reads only the part.
+    TGstStructure options(gst_structure_new(
+        "options", GST_VIDEO_CONVERTER_OPT_SRC_X, G_TYPE_INT, part.x(),
+        GST_VIDEO_CONVERTER_OPT_SRC_Y, G_TYPE_INT, part.y(), GST_VIDEO_CONVERTER_OPT_SRC_WIDTH,
+        G_TYPE_INT, width, GST_VIDEO_CONVERTER_OPT_SRC_HEIGHT, G_TYPE_INT, height, nullptr));
+    const TGstVideoConverter converter(
+        target ? gst_video_converter_new(&from, &to, options.release()) : nullptr);
     if (!converter)
         return {};
     gst_video_converter_frame(converter.get(), source.get(), target.get());
@@ -118,14 +133,14 @@ QImage WrapVideoFrame(TGstSample sample, const GstVideoInfo& info) {
                   GST_VIDEO_FRAME_PLANE_STRIDE(frame, 0), QImage::Format_RGB32, ReleaseFrame, held);
 }
 
-QImage ConvertVideoFrame(GstBuffer* buffer, GstCaps* caps) {
+QImage ConvertVideoFrame(GstBuffer* buffer, GstCaps* caps, TFramePart part) {
     if (!buffer || !caps || gst_caps_get_size(caps) == 0)
         return {};
     if (gst_structure_has_name(gst_caps_get_structure(caps, 0), "image/jpeg"))
-        return DecodeJpeg(buffer);
+        return DecodeJpeg(buffer, part);
     GstVideoInfo from;
     if (!gst_video_info_from_caps(&from, caps) ||
         GST_VIDEO_INFO_FORMAT(&from) == GST_VIDEO_FORMAT_ENCODED)
         return {};
-    return ConvertRawFrame(buffer, from);
+    return ConvertRawFrame(buffer, from, part);
 }

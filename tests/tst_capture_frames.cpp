@@ -1,0 +1,380 @@
+#include <gst/gst.h>
+
+#include "CaptureDrivers.h"
+#include "CapturePipeline.h"
+#include "GStreamer.h"
+#include "GstHandles.h"
+#include "support/CaptureTestSupport.h"
+
+#include <QtTest>
+#include <atomic>
+#include <memory>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const QSize windowSize(446, 334);
+
+QString Source(const QString& mediaType, QSize size, const QString& pattern = "smpte") {
+    QString description = QStringLiteral("videotestsrc is-live=true pattern=%1 ! "
+                                         "video/x-raw,width=%2,height=%3,framerate=30/1")
+                              .arg(pattern)
+                              .arg(size.width())
+                              .arg(size.height());
+    if (mediaType == QLatin1String("image/jpeg"))
+        description += QStringLiteral(" ! jpegenc ! image/jpeg,width=%1,height=%2")
+                           .arg(size.width())
+                           .arg(size.height());
+    return description;
+}
+
+// What a camera on a busy bus does to some of its JPEG frames.
+enum class TSpoil { CutShort, GarbledHeader };
+
+// Spoils every Every-th frame that passes, on the source's streaming thread.
+struct TSpoiler {
+    TSpoil Spoil = TSpoil::CutShort;
+    int Every = 1;
+    std::atomic_int Frames = 0;
+    std::atomic_int Spoilt = 0;
+};
+
+GstPadProbeReturn SpoilFrame(GstPad*, GstPadProbeInfo* info, gpointer data) {
+    auto* spoiler = static_cast<TSpoiler*>(data);
+    if (++spoiler->Frames % spoiler->Every != 0)
+        return GST_PAD_PROBE_OK;
+    GstBuffer* buffer = gst_buffer_make_writable(GST_PAD_PROBE_INFO_BUFFER(info));
+    GST_PAD_PROBE_INFO_DATA(info) = buffer;
+    const gsize size = gst_buffer_get_size(buffer);
+    if (spoiler->Spoil == TSpoil::CutShort) {
+        // Cut inside the header, where the decoder answers with an error.
+        gst_buffer_resize(buffer, 0, gssize(std::min<gsize>(size, 100)));
+    } else {
+        GstMapInfo map;
+        if (gst_buffer_map(buffer, &map, GST_MAP_WRITE)) {
+            for (gsize i = 2; i < std::min<gsize>(map.size, 200); ++i)
+                map.data[i] = guint8(i * 37);
+            gst_buffer_unmap(buffer, &map);
+        }
+    }
+    ++spoiler->Spoilt;
+    return GST_PAD_PROBE_OK;
+}
+
+// The described source, its frames spoilt as the spoiler says.
+TCaptureDriver SpoilingDriver(const QString& description, TSpoiler* spoiler) {
+    TCaptureDriver driver = DescribedCaptureDriver(description);
+    driver.CreateSource = [make = driver.CreateSource, spoiler] {
+        GstElement* source = make();
+        const TGstPad pad(gst_element_get_static_pad(source, "src"), TRefMode::HasRef);
+        gst_pad_add_probe(pad.get(), GST_PAD_PROBE_TYPE_BUFFER, SpoilFrame, spoiler, nullptr);
+        return source;
+    };
+    return driver;
+}
+
+// The camera log's lines at warning level and above, from any thread. The category's
+// default filter is the one in force: warnings need no switching on.
+struct TCameraLog {
+    QMutex Mutex;
+    QStringList Warnings;
+    QtMessageHandler Previous = nullptr;
+};
+TCameraLog cameraLog;
+
+void CollectCameraWarnings(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (qstrcmp(context.category, "lanye.camera") == 0 && type != QtDebugMsg && type != QtInfoMsg) {
+        QMutexLocker lock(&cameraLog.Mutex);
+        cameraLog.Warnings << text;
+    }
+    cameraLog.Previous(type, context, text);
+}
+
+QStringList CameraWarnings() {
+    QMutexLocker lock(&cameraLog.Mutex);
+    return cameraLog.Warnings;
+}
+
+// The SMPTE bars of a 1280 x 720 or 640 x 480 test picture, or of the centred 4:3 part of
+// the first, at fractions of the picture's width: white at the left, then yellow (the
+// part's left edge lies in the white bar), green in the middle, red near the right (blue
+// in the whole wide picture).
+bool ShowsBars(const QImage& picture, bool part) {
+    static const QColor bars[] = {Qt::white,   Qt::yellow, Qt::cyan, Qt::green,
+                                  Qt::magenta, Qt::red,    Qt::blue};
+    for (double at : {0.01, 0.05, 0.5, 0.95}) {
+        const double inWhole = part ? 0.125 + 0.75 * at : at;
+        const QPoint point(int(at * picture.width()), picture.height() / 4);
+        if (!Near(picture.pixelColor(point), bars[int(inWhole * 7)]))
+            return false;
+    }
+    return true;
+}
+
+bool IsFourThirds(QSize size) {
+    return std::abs(size.width() * 3 - size.height() * 4) <= 4;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(TSpoil)
+
+// The capture pipeline on real GStreamer, started as the capture window starts it: cameras
+// that spoil some of their JPEG frames or all of them, cameras without a 4:3 format,
+// missing GStreamer elements and streams that end at once.
+class TestCaptureFrames : public QObject {
+    Q_OBJECT
+    TSpoiler FSpoiler;
+    std::unique_ptr<TCapturePipeline> FPipeline;
+    TCapturePipeline::TFailure FStartFailure = TCapturePipeline::TFailure::None;
+    int FGeneration = 0; // notifications of an earlier pipeline are not counted
+    int FShown = 0;
+    QImage FLastShown;
+    int FStopped = 0;
+    qint64 FStoppedAfter = 0;
+    QElapsedTimer FClock;
+
+    // Starts the driver's pipeline as the window does: frames shown on notice, once a
+    // preview period, at the window's size.
+    void Start(const TCaptureDriver& driver, bool showing) {
+        const int generation = ++FGeneration;
+        const auto post = [this, generation](auto job) {
+            QMetaObject::invokeMethod(
+                this,
+                [this, generation, job] {
+                    if (generation == FGeneration)
+                        job();
+                },
+                Qt::QueuedConnection);
+        };
+        TCapturePipeline::TNotifications notifications{
+            [post, this] { post([this] { TakeFrame(); }); },
+            [post, this] {
+                post([this] {
+                    ++FStopped;
+                    FStoppedAfter = FClock.elapsed();
+                });
+            }};
+        FClock.start();
+        TCapturePipeline::TStart started =
+            TCapturePipeline::Start(driver, windowSize, std::move(notifications));
+        FPipeline = std::move(started.Pipeline);
+        FStartFailure = started.Failure;
+        if (!FPipeline)
+            return;
+        FPipeline->SetPreviewRate(66ms);
+        FPipeline->SetShownSize(windowSize);
+        FPipeline->SetShowing(showing);
+        if (showing)
+            TakeFrame();
+    }
+
+    void TakeFrame() {
+        const QImage frame = FPipeline ? FPipeline->TakeFrameToShow() : QImage();
+        if (frame.isNull())
+            return;
+        ++FShown;
+        FLastShown = frame;
+    }
+
+    static int Count(const QStringList& lines, const QString& part) {
+        return int(lines.filter(part).size());
+    }
+
+private slots:
+    void initTestCase() {
+        InitGStreamer();
+        cameraLog.Previous = qInstallMessageHandler(CollectCameraWarnings);
+    }
+
+    void cleanupTestCase() { qInstallMessageHandler(cameraLog.Previous); }
+
+    void init() {
+        FSpoiler.Frames = 0;
+        FSpoiler.Spoilt = 0;
+        FShown = 0;
+        FLastShown = QImage();
+        FStopped = 0;
+        QMutexLocker lock(&cameraLog.Mutex);
+        cameraLog.Warnings.clear();
+    }
+
+    void cleanup() {
+        FLastShown = QImage();
+        FPipeline.reset();
+    }
+
+    void spoiltFramesAreSkipped_data() {
+        QTest::addColumn<TSpoil>("spoil");
+        QTest::addColumn<int>("every");
+        QTest::newRow("every 5th frame cut short") << TSpoil::CutShort << 5;
+        QTest::newRow("every 3rd frame with a garbled header") << TSpoil::GarbledHeader << 3;
+    }
+
+    // The frame after a spoilt one is shown; the log tells of the spoilt ones, not of
+    // each.
+    void spoiltFramesAreSkipped() {
+        QFETCH(TSpoil, spoil);
+        QFETCH(int, every);
+        FSpoiler.Spoil = spoil;
+        FSpoiler.Every = every;
+        Start(SpoilingDriver(Source("image/jpeg", {640, 480}), &FSpoiler), true);
+        QVERIFY(FPipeline);
+        const QString skipped = QStringLiteral("could not be decoded");
+        QTRY_VERIFY_WITH_TIMEOUT(Count(CameraWarnings(), skipped) > 0, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(FSpoiler.Spoilt >= 6, 5000);
+
+        const int shown = FShown;
+        QTRY_VERIFY_WITH_TIMEOUT(FShown >= shown + 10, 5000);
+        QVERIFY(!FPipeline->Failed());
+        QCOMPARE(FStopped, 0);
+        QCOMPARE(FLastShown.size(), windowSize);
+        QVERIFY(ShowsBars(FLastShown, false));
+        QCOMPARE(FPipeline->CurrentFrame().size(), QSize(640, 480));
+        const QStringList warnings = CameraWarnings();
+        QCOMPARE(Count(warnings, skipped), 1);
+        QCOMPARE(warnings.size(), 1);
+    }
+
+    void framesThatKeepFailingLoseTheCamera_data() {
+        QTest::addColumn<bool>("showing");
+        QTest::newRow("shown") << true;
+        QTest::newRow("not shown, before the first frame") << false;
+    }
+
+    void framesThatKeepFailingLoseTheCamera() {
+        QFETCH(bool, showing);
+        FSpoiler.Spoil = TSpoil::GarbledHeader;
+        FSpoiler.Every = 1;
+        Start(SpoilingDriver(Source("image/jpeg", {640, 480}), &FSpoiler), showing);
+        QVERIFY(FPipeline);
+        QTRY_COMPARE_WITH_TIMEOUT(FStopped, 1, 10000);
+        QVERIFY2(FStoppedAfter >= 3000, qPrintable(QString::number(FStoppedAfter)));
+        QVERIFY(FPipeline->Failed());
+        QCOMPARE(FPipeline->Failure(), TCapturePipeline::TFailure::Device);
+        QVERIFY(!FPipeline->HasFrame());
+        QVERIFY(FPipeline->CurrentFrame().isNull());
+        QCOMPARE(FShown, 0);
+        QTest::qWait(300);
+        QCOMPARE(FStopped, 1);
+        QCOMPARE(Count(CameraWarnings(), QStringLiteral("the camera stopped")), 1);
+    }
+
+    void framesKeepTheirProportions_data() {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<bool>("showing");
+        QTest::addColumn<QSize>("snapshot");
+        QTest::addColumn<bool>("part"); // the snapshot is the centred part of a wider frame
+        for (const char* type : {"video/x-raw", "image/jpeg"}) {
+            for (bool showing : {true, false}) {
+                const QString name = QStringLiteral("%1, %2").arg(
+                    QLatin1String(type), showing ? QStringLiteral("shown") : "not shown");
+                QTest::addRow("%s, 640x480", qPrintable(name))
+                    << Source(type, {640, 480}) << showing << QSize(640, 480) << false;
+                QTest::addRow("%s, 1280x720 only", qPrintable(name))
+                    << Source(type, {1280, 720}) << showing << QSize(960, 720) << true;
+            }
+        }
+        QTest::newRow("1280x720 and 1280x960: the 4:3 one")
+            << QStringLiteral("videotestsrc is-live=true pattern=smpte ! "
+                              "capsfilter caps=\"video/x-raw,width=1280,height=720,framerate=30/1; "
+                              "video/x-raw,width=1280,height=960,framerate=30/1\"")
+            << true << QSize(1280, 960) << false;
+    }
+
+    // A camera without a 4:3 format is shown and snapshotted as the centred 4:3 part of its
+    // frames, never squeezed; and a camera that works logs no warning.
+    void framesKeepTheirProportions() {
+        QFETCH(QString, source);
+        QFETCH(bool, showing);
+        QFETCH(QSize, snapshot);
+        QFETCH(bool, part);
+        Start(DescribedCaptureDriver(source), showing);
+        QVERIFY(FPipeline);
+        if (showing) {
+            QTRY_VERIFY_WITH_TIMEOUT(FShown >= 3, 5000);
+            QVERIFY(IsFourThirds(FLastShown.size()));
+            QVERIFY(ShowsBars(FLastShown, part));
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(FPipeline->HasFrame(), 5000);
+            QCOMPARE(FShown, 0);
+        }
+        const QImage frame = FPipeline->CurrentFrame();
+        QCOMPARE(frame.size(), snapshot);
+        QVERIFY(ShowsBars(frame, part));
+        FLastShown = QImage();
+        FPipeline.reset();
+        QCOMPARE(CameraWarnings(), QStringList());
+    }
+
+    void missingElement_data() {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("element");
+        QTest::addColumn<QString>("package");
+        QTest::newRow("no JPEG decoder") << Source("image/jpeg", {640, 480}) << "jpegdec"
+                                         << "gstreamer1.0-plugins-good";
+        QTest::newRow("nothing to cut a wide picture with")
+            << Source("video/x-raw", {1280, 720}) << "videocrop"
+            << "gstreamer1.0-plugins-good";
+        QTest::newRow("no converter") << Source("video/x-raw", {640, 480}) << "videoconvert"
+                                      << "gstreamer1.0-plugins-base";
+    }
+
+    // The element is taken out of this process's registry, as if its plugin package were
+    // not installed.
+    void missingElement() {
+        QFETCH(QString, source);
+        QFETCH(QString, element);
+        QFETCH(QString, package);
+        GstRegistry* registry = gst_registry_get();
+        using TFeature = TGstHandle<GstPluginFeature, GstHandleTraits::Object<GstPluginFeature>>;
+        const TFeature feature(gst_registry_lookup_feature(registry, qPrintable(element)),
+                               TRefMode::HasRef);
+        QVERIFY(feature);
+        gst_registry_remove_feature(registry, feature.get());
+        const auto restore =
+            qScopeGuard([&] { gst_registry_add_feature(registry, feature.get()); });
+
+        Start(DescribedCaptureDriver(source), true);
+        QVERIFY(!FPipeline);
+        QCOMPARE(FStartFailure, TCapturePipeline::TFailure::MissingElement);
+        const QStringList warnings = CameraWarnings();
+        QCOMPARE(warnings.size(), 1);
+        QVERIFY2(warnings.first().contains(element) && warnings.first().contains(package),
+                 qPrintable(warnings.first()));
+    }
+
+    void failureIsToldOnce_data() {
+        QTest::addColumn<QString>("source");
+        QTest::newRow("error with the first frame")
+            << Source("video/x-raw", {320, 240}) + " ! identity error-after=1";
+        QTest::newRow("error after the first frame")
+            << Source("video/x-raw", {320, 240}) + " ! identity error-after=2";
+        QTest::newRow("one frame, then the end")
+            << Source("video/x-raw", {320, 240})
+                   .replace("is-live=true", "is-live=true num-buffers=1");
+    }
+
+    // A stream that fails as it starts is either not handed over (Start says why) or told
+    // of once, whatever came first: the failure or the first frame.
+    void failureIsToldOnce() {
+        QFETCH(QString, source);
+        Start(DescribedCaptureDriver(source), true);
+        if (!FPipeline) {
+            QCOMPARE(FStartFailure, TCapturePipeline::TFailure::Device);
+            QTest::qWait(300);
+            QCOMPARE(FStopped, 0);
+            return;
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(FStopped, 1, 5000);
+        QVERIFY(FPipeline->Failed());
+        QCOMPARE(FPipeline->Failure(), TCapturePipeline::TFailure::Device);
+        QVERIFY(FPipeline->CurrentFrame().isNull());
+        QTest::qWait(300);
+        QCOMPARE(FStopped, 1);
+    }
+};
+
+QTEST_MAIN(TestCaptureFrames)
+#include "tst_capture_frames.moc"
