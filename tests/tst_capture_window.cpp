@@ -413,6 +413,27 @@ private slots:
             QCOMPARE(QImage(SnapshotPath()).size(), QSize(320, 240));
     }
 
+    // The stream fails while the GUI thread is busy, before the window has taken the
+    // pipeline from the connect attempt: the window still says so.
+    void streamFailingBeforeTheHandOver_data() {
+        QTest::addColumn<QString>("tail");
+        QTest::newRow("on its first frame") << QStringLiteral(" ! identity error-after=1");
+        QTest::newRow("after a few frames") << QStringLiteral(" ! identity error-after=5");
+    }
+
+    void streamFailingBeforeTheHandOver() {
+        QFETCH(QString, tail);
+        UseDrivers({RawDriver({320, 240}, tail)});
+        const HWND handle = Create();
+        SendMessageA(handle, WM_CAP_DRIVER_CONNECT, 0, 0);
+        SendMessageA(handle, WM_CAP_SET_PREVIEW, 1, 0);
+        QThread::msleep(1000);
+        QTRY_COMPARE_WITH_TIMEOUT(Window(handle)->StatusText(),
+                                  QStringLiteral("摄像头无法打开，可能正被其他程序使用"), 5000);
+        QVERIFY(!Window(handle)->Connected());
+        QCOMPARE(Snapshot(handle), 0);
+    }
+
     void staysUsableAfterTheCameraFails() {
         UseDrivers({RawDriver({320, 240}, " ! identity error-after=5"), RawDriver({320, 240})});
         const HWND window = CreateConnected();
