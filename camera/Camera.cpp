@@ -76,7 +76,7 @@ void TFormCamera::ConnectCamera() {
     SendMessageA(FCapWnd, WM_CAP_SET_PREVIEWRATE, 66, 0);
     SendMessageA(FCapWnd, WM_CAP_SET_OVERLAY, 1, 0);
     SendMessageA(FCapWnd, WM_CAP_SET_PREVIEW, 1, 0);
-    // A camera plugged in while there is none is taken as a click on "重新获取图像".
+    // A camera plugged in while there is no picture is taken as a click on "重新获取图像".
     capSetCallbackOnCameraArrived(FCapWnd, [this] { btnReCameraClick(this); });
 }
 

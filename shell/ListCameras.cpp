@@ -1,5 +1,6 @@
 #include "ListCameras.h"
 
+#include "CameraChoice.h"
 #include "CaptureDrivers.h"
 #include "CaptureFormat.h"
 #include "UntConfig.h"
@@ -24,7 +25,7 @@ bool AsksForCameraList(int argc, char* argv[]) {
 
 int ListCameras() {
     const UntConfigUnit untConfig;
-    SetPreferredCamera(AppConfig->Camera);
+    TCameraChoice::SetPreferred(AppConfig->Camera);
     const TCaptureDriverList drivers = CaptureDrivers();
     if (drivers.empty())
         std::fputs("no camera found\n", stderr);

@@ -1,7 +1,8 @@
 #include "Application.h"
 #include "BoxLog.h"
 #include "Camera.h"
-#include "CaptureDrivers.h"
+#include "CameraChoice.h"
+#include "CaptureThreads.h"
 #include "CommandLine.h"
 #include "ListCameras.h"
 #include "MemoryReuse.h"
@@ -20,11 +21,11 @@ int main(int argc, char* argv[]) {
     InstallQtTranslation(toolkit);
     TApplication application;
     const UntConfigUnit untConfig;
-    SetPreferredCamera(AppConfig->Camera);
+    TCameraChoice::SetPreferred(AppConfig->Camera);
 
     Application->Initialize();
     Application->Title = QStringLiteral("澜页软件");
     LogBoxesWhenAsked(*Application);
     Application->CreateForm(FormCamera);
-    return Application->Run();
+    return LeaveCameras(Application->Run());
 }

@@ -1,17 +1,22 @@
 // The main window with cameras that the device monitor lists, plugged in and out while it
 // runs: cameras of the test's own device provider, whose pictures are test patterns.
 #include "Camera.h"
-#include "CaptureDrivers.h"
+#include "CameraChoice.h"
+#include "CameraWatch.h"
+#include "CaptureThreads.h"
 #include "CaptureWindow.h"
 #include "GStreamer.h"
 #include "SnapshotFile.h"
 #include "TPanel.h"
 #include "UntConfig.h"
+#include "support/CaptureTestSupport.h"
 #include "support/FakeCameras.h"
 #include "support/TestSupport.h"
 
 #include <QtTest>
 #include <memory>
+
+Q_DECLARE_METATYPE(TFakeCamera)
 
 namespace {
 
@@ -24,21 +29,51 @@ const TFakeCamera documentCamera{"/dev/video6", "Document Camera",
 const TFakeCamera infrared{"/dev/video2", "Integrated IR Camera",
                            "video/x-raw,format=GRAY8,width=640,height=360",
                            "videotestsrc is-live=true pattern=white"};
+// Two cameras of one name, without a device path, as a media server lists them.
+const TFakeCamera redTwin{{},
+                          "Twin Camera",
+                          "video/x-raw,format=NV12,width=640,height=480",
+                          "videotestsrc is-live=true pattern=red"};
+const TFakeCamera greenTwin{{},
+                            "Twin Camera",
+                            "video/x-raw,format=NV12,width=640,height=480",
+                            "videotestsrc is-live=true pattern=green"};
 
-// Which camera a picture comes from: the webcam's colour bars (white at the left, blue at
-// the right), the document camera's red, or the infrared camera's grey.
-QString Source(const QImage& picture) {
+const QString bars = QStringLiteral("bars");
+const QString red = QStringLiteral("red");
+const QString green = QStringLiteral("green");
+const QString grey = QStringLiteral("grey");
+const QString lost = QStringLiteral("摄像头已断开");
+
+// The camera, opening only after delay milliseconds; -1: until the test ends.
+TFakeCamera SlowToOpen(TFakeCamera camera, int delay) {
+    camera.Source = QStringLiteral("lanyeslowopen open-delay=%1 ").arg(delay) + camera.Source;
+    return camera;
+}
+
+// The camera at another device path, so that it comes elsewhere in the order.
+TFakeCamera At(TFakeCamera camera, const QString& path) {
+    camera.Path = path;
+    return camera;
+}
+
+// Which test pattern a picture shows: the colour bars (white at the left, blue at the
+// right), plain red, green or grey.
+QString Pattern(const QImage& picture) {
     const QColor left = picture.pixelColor(picture.width() / 14, picture.height() / 4);
     const QColor right = picture.pixelColor(picture.width() * 13 / 14, picture.height() / 4);
     auto on = [](int channel) { return channel > 127; };
     if (on(left.red()) && on(left.green()) && on(left.blue()) && !on(right.red()) &&
         !on(right.green()) && on(right.blue()))
-        return webcam.Name;
-    if (on(left.red()) && !on(left.green()) && !on(left.blue()) && left == right)
-        return documentCamera.Name;
-    if (on(left.red()) && left.red() == left.green() && left.green() == left.blue() &&
-        left == right)
-        return infrared.Name;
+        return bars;
+    if (left != right)
+        return {};
+    if (on(left.red()) && !on(left.green()) && !on(left.blue()))
+        return red;
+    if (!on(left.red()) && on(left.green()) && !on(left.blue()))
+        return green;
+    if (on(left.red()) && left.red() == left.green() && left.green() == left.blue())
+        return grey;
     return {};
 }
 
@@ -55,8 +90,10 @@ class TestCameraHotplug : public QObject {
         return windows.size() == 1 ? windows.first() : nullptr;
     }
 
-    // Shown, once its capture window has come to the end of connecting.
+    // Shown, once the cameras plugged in are known and its capture window has come to the
+    // end of connecting.
     TFormCamera* ShowForm() {
+        static_cast<void>(AwaitCameraWatch());
         FForm = std::make_unique<TFormCamera>();
         FForm->show();
         // One still connecting fails the checks that follow.
@@ -67,13 +104,14 @@ class TestCameraHotplug : public QObject {
 
     QString Shown() const {
         TCaptureWindow* window = CaptureWindow();
-        return window ? Source(FForm->grab(window->geometry()).toImage()) : QString();
+        return window ? Pattern(FForm->grab(window->geometry()).toImage()) : QString();
     }
 
 private slots:
     void initTestCase() {
         InitGStreamer();
         FakeCameras::Register();
+        TCameraWatch::Instance();
     }
 
     void init() {
@@ -84,8 +122,12 @@ private slots:
 
     void cleanup() {
         FForm.reset();
+        FakeCameras::EndStalls();
         FakeCameras::UnplugAll();
-        SetPreferredCamera({});
+        TCameraChoice::SetPreferred({});
+        QVERIFY(AwaitCameraWatch());
+        // Attempts cancelled on a hung camera end by themselves once it answers.
+        QVERIFY(CaptureThreads::AwaitAll(std::chrono::seconds(10)));
     }
 
     void colourCameraShownOverAnInfraredOneListedFirst() {
@@ -93,19 +135,19 @@ private slots:
         FakeCameras::Plug(webcam);
         ShowForm();
         QVERIFY(CaptureWindow()->Connected());
-        QTRY_COMPARE_WITH_TIMEOUT(Shown(), webcam.Name, 5000);
+        QCOMPARE(CaptureWindow()->CameraKey(), webcam.Path);
+        QTRY_COMPARE_WITH_TIMEOUT(Shown(), bars, 5000);
     }
 
     // The key in config.ini, handed down as the program's start-up does.
     void cameraKeyChoosesTheCamera_data() {
         QTest::addColumn<QByteArray>("key");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("no key") << QByteArray() << webcam.Name;
-        QTest::newRow("by path") << QByteArray("/dev/video6") << documentCamera.Name;
-        QTest::newRow("by name") << QByteArray("Document Camera") << documentCamera.Name;
-        QTest::newRow("by name, without colour")
-            << QByteArray("Integrated IR Camera") << infrared.Name;
-        QTest::newRow("a missing camera") << QByteArray("/dev/video9") << webcam.Name;
+        QTest::newRow("no key") << QByteArray() << bars;
+        QTest::newRow("by path") << QByteArray("/dev/video6") << red;
+        QTest::newRow("by name") << QByteArray("Document Camera") << red;
+        QTest::newRow("by name, without colour") << QByteArray("Integrated IR Camera") << grey;
+        QTest::newRow("a missing camera") << QByteArray("/dev/video9") << bars;
     }
 
     void cameraKeyChoosesTheCamera() {
@@ -118,7 +160,7 @@ private slots:
         ini.close();
         TConfig config;
         config.Load();
-        SetPreferredCamera(config.Camera);
+        TCameraChoice::SetPreferred(config.Camera);
 
         for (const TFakeCamera& camera : {infrared, webcam, documentCamera})
             FakeCameras::Plug(camera);
@@ -136,7 +178,7 @@ private slots:
         // As "重新获取图像" does it: a new capture window, connected, with no click.
         QTRY_VERIFY_WITH_TIMEOUT(!none, 5000);
         QTRY_VERIFY_WITH_TIMEOUT(CaptureWindow() && CaptureWindow()->Connected(), 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(Shown(), webcam.Name, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(Shown(), bars, 5000);
         QVERIFY(FApplication.messages.isEmpty());
     }
 
@@ -149,34 +191,137 @@ private slots:
 
         // Another camera going changes nothing.
         FakeCameras::Unplug(infrared.Name);
-        QTest::qWait(200);
+        QVERIFY(AwaitCameraWatch());
         QVERIFY(window->Connected());
 
         FakeCameras::Unplug(webcam.Name);
-        QTRY_COMPARE_WITH_TIMEOUT(window->StatusText(), QStringLiteral("摄像头已断开"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(window->StatusText(), lost, 5000);
         QVERIFY(!window->Connected());
+        QVERIFY(window->CameraKey().isEmpty());
         QCOMPARE(SendMessageA(
                      WindowHandle(window), WM_CAP_FILE_SAVEDIBA, 0,
                      reinterpret_cast<LPARAM>(QFile::encodeName(SnapshotFileName()).constData())),
                  0);
         QVERIFY(!QFile::exists(SnapshotFileName()));
 
-        QPointer<TCaptureWindow> lost = window;
+        QPointer<TCaptureWindow> gone = window;
         FakeCameras::Plug(webcam);
-        QTRY_VERIFY_WITH_TIMEOUT(!lost, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!gone, 5000);
         QTRY_VERIFY_WITH_TIMEOUT(CaptureWindow() && CaptureWindow()->Connected(), 10000);
         QCOMPARE(CaptureWindow()->geometry(), form->pnl1->geometry());
-        QTRY_COMPARE_WITH_TIMEOUT(Shown(), webcam.Name, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(Shown(), bars, 5000);
     }
 
-    // A camera that comes while the preview has a live picture or failed to open changes
-    // nothing: only a missing or lost camera is replaced on its own.
+    // A loose cable while the camera still opens: the window notices at once, and the
+    // camera plugged back in ends as a live picture with no click.
+    void unplugAndPlugBackInWhileConnecting() {
+        const TFakeCamera slow = SlowToOpen(webcam, 2000);
+        FakeCameras::Plug(slow);
+        QVERIFY(AwaitCameraWatch());
+        FForm = std::make_unique<TFormCamera>();
+        FForm->show();
+        QPointer<TCaptureWindow> window = CaptureWindow();
+        QCOMPARE(window->StatusText(), QStringLiteral("正在连接摄像头…"));
+        QTRY_COMPARE_WITH_TIMEOUT(window->CameraKey(), slow.Path, 1000);
+
+        FakeCameras::Unplug(slow.Name);
+        QTRY_COMPARE_WITH_TIMEOUT(window->StatusText(), lost, 1000);
+        QVERIFY(!window->Connecting());
+
+        FakeCameras::Plug(slow);
+        QTRY_VERIFY_WITH_TIMEOUT(!window, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(CaptureWindow() && CaptureWindow()->FramesShown() > 0, 10000);
+        QVERIFY(CaptureWindow()->StatusText().isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(Shown(), bars, 5000);
+    }
+
+    // Two cameras of one name without a device path each have a key of their own:
+    // unplugging the one not shown leaves the picture of the other alone.
+    void twinsWithoutAPath() {
+        FakeCameras::Plug(redTwin);
+        FakeCameras::Plug(greenTwin);
+        ShowForm();
+        TCaptureWindow* window = CaptureWindow();
+        QTRY_COMPARE_WITH_TIMEOUT(Shown(), red, 5000);
+        const QString key = window->CameraKey();
+        QVERIFY(key.startsWith(redTwin.Name));
+
+        FakeCameras::Unplug(greenTwin.Name, 1);
+        QVERIFY(AwaitCameraWatch());
+        const int shown = window->FramesShown();
+        QTRY_VERIFY_WITH_TIMEOUT(window->FramesShown() > shown + 2, 5000);
+        QVERIFY(window->Connected());
+        QCOMPARE(window->CameraKey(), key);
+        QCOMPARE(Shown(), red);
+
+        FakeCameras::Unplug(redTwin.Name);
+        QTRY_COMPARE_WITH_TIMEOUT(window->StatusText(), lost, 5000);
+    }
+
+    // A camera plugged in while the window has no picture is connected when it is the one
+    // to show: the preferred camera, or while that is missing any camera, and during a
+    // connect only one that comes before the camera being connected.
+    void cameraArrivingWhileThereIsNoPicture_data() {
+        QTest::addColumn<TFakeCamera>("present");
+        QTest::addColumn<QString>("preferred");
+        QTest::addColumn<QString>("status"); // while it has no picture
+        QTest::addColumn<TFakeCamera>("arriving");
+        QTest::addColumn<QString>("shown"); // empty: the window stays as it is
+        const TFakeCamera hung = SlowToOpen(webcam, -1);
+        TFakeCamera busy = webcam;
+        busy.Source += QStringLiteral(" ! identity error-after=1");
+        const TFakeCamera first = At(documentCamera, QStringLiteral("/dev/video1"));
+        const QString connecting = QStringLiteral("正在连接摄像头…");
+        QTest::newRow("during a connect") << hung << QString() << connecting << first << red;
+        QTest::newRow("after a failed open")
+            << busy << QString() << QStringLiteral("摄像头无法打开，可能正被其他程序使用") << first
+            << red;
+        QTest::newRow("the preferred camera during a connect")
+            << hung << documentCamera.Name << connecting << documentCamera << red;
+        QTest::newRow("one after the camera being connected")
+            << hung << QString() << connecting << documentCamera << QString();
+        QTest::newRow("another than the preferred camera")
+            << hung << webcam.Path << connecting << first << QString();
+    }
+
+    void cameraArrivingWhileThereIsNoPicture() {
+        QFETCH(TFakeCamera, present);
+        QFETCH(QString, preferred);
+        QFETCH(QString, status);
+        QFETCH(TFakeCamera, arriving);
+        QFETCH(QString, shown);
+        TCameraChoice::SetPreferred(preferred);
+        FakeCameras::Plug(present);
+        QVERIFY(AwaitCameraWatch());
+        FForm = std::make_unique<TFormCamera>();
+        FForm->show();
+        QPointer<TCaptureWindow> window = CaptureWindow();
+        QTRY_COMPARE_WITH_TIMEOUT(window->StatusText(), status, 5000);
+        if (window->Connecting())
+            QTRY_VERIFY_WITH_TIMEOUT(!window->CameraKey().isEmpty(), 5000);
+
+        FakeCameras::Plug(arriving);
+        QVERIFY(AwaitCameraWatch());
+        if (shown.isEmpty()) {
+            QTest::qWait(300);
+            QVERIFY(window);
+            QCOMPARE(window->StatusText(), status);
+            return;
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!window, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(CaptureWindow() && CaptureWindow()->FramesShown() > 0, 10000);
+        QCOMPARE(CaptureWindow()->CameraKey(), arriving.Path);
+        QTRY_COMPARE_WITH_TIMEOUT(Shown(), shown, 5000);
+    }
+
+    // A camera that comes while the preview has a live picture changes nothing.
     void cameraPluggedInWhileLiveIsLeftAlone() {
         FakeCameras::Plug(webcam);
         ShowForm();
         QPointer<TCaptureWindow> window = CaptureWindow();
         QVERIFY(window->Connected());
-        FakeCameras::Plug(documentCamera);
+        FakeCameras::Plug(At(documentCamera, QStringLiteral("/dev/video1")));
+        QVERIFY(AwaitCameraWatch());
         QTest::qWait(300);
         QVERIFY(window);
         QVERIFY(window->Connected());

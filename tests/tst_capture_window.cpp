@@ -109,11 +109,11 @@ class TestCaptureWindow : public QObject {
     HWND CreateConnected(QRect bounds = windowBounds) {
         const HWND window = Create(bounds);
         SendMessageA(window, WM_CAP_DRIVER_CONNECT, 0, 0);
-        AwaitConnectEnd(window);
         SendMessageA(window, WM_CAP_SET_SCALE, 1, 0);
         SendMessageA(window, WM_CAP_SET_PREVIEWRATE, 66, 0);
         SendMessageA(window, WM_CAP_SET_OVERLAY, 1, 0);
         SendMessageA(window, WM_CAP_SET_PREVIEW, 1, 0);
+        AwaitConnectEnd(window);
         return window;
     }
 
@@ -138,6 +138,7 @@ private slots:
         FParent.reset(); // stops every pipeline
         CaptureDriversSeam = nullptr;
         CaptureWindowCreationFails = false;
+        CaptureNoPictureWait = std::chrono::seconds(10);
     }
 
     void createsAVisibleChildAtTheBounds() {
@@ -183,10 +184,11 @@ private slots:
         QVERIFY(FParent);
     }
 
-    // A camera that opens but sends nothing: the window goes on meanwhile, says so, and
-    // lets go of it on request or when it gives up.
+    // A camera that opens but sends nothing: the window goes on meanwhile, says so, waits
+    // for it as long as the camera raises no error, and lets go of it on request.
     void connectingGoesOnWithoutTheWindow() {
         UseDrivers({RawDriver({640, 480}, " ! valve drop=true")});
+        CaptureNoPictureWait = std::chrono::milliseconds(500);
         const HWND handle = Create();
         TCaptureWindow* window = Window(handle);
         QCOMPARE(SendMessageA(handle, WM_CAP_DRIVER_CONNECT, 0, 0), 1);
@@ -205,12 +207,13 @@ private slots:
         QVERIFY(window->StatusText().isEmpty());
 
         SendMessageA(handle, WM_CAP_DRIVER_CONNECT, 0, 0);
-        QVERIFY(AwaitConnectEnd(handle));
-        QCOMPARE(window->StatusText(), QStringLiteral("摄像头无法打开，可能正被其他程序使用"));
+        QTRY_COMPARE(window->StatusText(), QStringLiteral("摄像头没有画面，仍在等待…"));
+        QVERIFY(window->Connecting());
+        QVERIFY(window->Connected());
+        QCOMPARE(Snapshot(handle), 0);
+        QVERIFY(!QFile::exists(SnapshotPath()));
 
         // A window destroyed while it connects lets go of the camera too.
-        SendMessageA(handle, WM_CAP_DRIVER_CONNECT, 0, 0);
-        QVERIFY(window->Connecting());
         QCOMPARE(DestroyWindow(handle), 1);
         UseDrivers({RawDriver({640, 480})});
         QVERIFY(Window(CreateConnected())->Connected());
@@ -408,6 +411,27 @@ private slots:
         QCOMPARE(Snapshot(window), LRESULT(connects));
         if (connects)
             QCOMPARE(QImage(SnapshotPath()).size(), QSize(320, 240));
+    }
+
+    // The stream fails while the GUI thread is busy, before the window has taken the
+    // pipeline from the connect attempt: the window still says so.
+    void streamFailingBeforeTheHandOver_data() {
+        QTest::addColumn<QString>("tail");
+        QTest::newRow("on its first frame") << QStringLiteral(" ! identity error-after=1");
+        QTest::newRow("after a few frames") << QStringLiteral(" ! identity error-after=5");
+    }
+
+    void streamFailingBeforeTheHandOver() {
+        QFETCH(QString, tail);
+        UseDrivers({RawDriver({320, 240}, tail)});
+        const HWND handle = Create();
+        SendMessageA(handle, WM_CAP_DRIVER_CONNECT, 0, 0);
+        SendMessageA(handle, WM_CAP_SET_PREVIEW, 1, 0);
+        QThread::msleep(1000);
+        QTRY_COMPARE_WITH_TIMEOUT(Window(handle)->StatusText(),
+                                  QStringLiteral("摄像头无法打开，可能正被其他程序使用"), 5000);
+        QVERIFY(!Window(handle)->Connected());
+        QCOMPARE(Snapshot(handle), 0);
     }
 
     void staysUsableAfterTheCameraFails() {

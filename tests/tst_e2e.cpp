@@ -1,6 +1,10 @@
 // The real program as a user runs it: the built executable in a program folder of its
 // own, with a home of its own, on a virtual X server, driven by mouse and keys.
+#include "GStreamer.h"
+#include "support/FakeCameras.h"
+
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -179,6 +183,43 @@ private slots:
         QVERIFY2(program.waitForFinished(15000), "the program did not end");
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode(), 0);
+    }
+
+    void closesAtOnceWhateverTheCamera_data() {
+        QTest::addColumn<QString>("source");
+        const QString bars = u"videotestsrc is-live=true pattern=smpte"_s;
+        QTest::newRow("a camera that never opens") << u"lanyeslowopen open-delay=-1 "_s + bars;
+        QTest::newRow("a camera that opens in 8 s") << u"lanyeslowopen open-delay=8000 "_s + bars;
+        QTest::newRow("a working camera") << bars;
+    }
+
+    // "关闭" while the camera is still opening, or hangs for good: the program ends at
+    // once all the same, with its exit code.
+    void closesAtOnceWhateverTheCamera() {
+        QFETCH(QString, source);
+        InitGStreamer();
+        QProcessEnvironment env = environment();
+        FakeCameras::AddToEnvironment(
+            env, {{u"/dev/video0"_s, u"USB Camera"_s, "video/x-raw,width=640,height=480", source}},
+            QStringLiteral(FAKE_CAMERAS_PLUGIN_DIR), root.filePath(u"registry.bin"_s));
+        QProcess camera;
+        camera.setProcessEnvironment(env);
+        camera.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        camera.start(programFolder + u"/lanye-camera"_s, {});
+        QVERIFY(camera.waitForStarted(10000));
+        QVERIFY2(!waitForWindow(u"澜页摄像头拍照软件1.0（永久免费）"_s).isEmpty(),
+                 "the main window did not appear");
+        QThread::msleep(1000); // the camera is being opened meanwhile
+
+        const QPoint client(465, 157);
+        QElapsedTimer closing;
+        closing.start();
+        clickAt(client.x() + 356 + 37, client.y() + 334 + 48 + 12); // 关闭
+        QVERIFY2(camera.waitForFinished(15000), "the program did not end");
+        // Seconds would be a wait for the camera; the end itself takes a moment.
+        QVERIFY2(closing.elapsed() < 5000, qPrintable(QString::number(closing.elapsed())));
+        QCOMPARE(camera.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(camera.exitCode(), 0);
     }
 };
 

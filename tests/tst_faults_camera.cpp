@@ -23,8 +23,8 @@
 
 namespace {
 
-const QString cannotOpen = QStringLiteral("摄像头无法打开，可能正被其他程序使用");
 const QString lost = QStringLiteral("摄像头已断开");
+const QString noPicture = QStringLiteral("摄像头没有画面，仍在等待…");
 
 QString Caps(const char* mediaType, QSize size) {
     return QStringLiteral("%1,width=%2,height=%3")
@@ -180,6 +180,7 @@ private slots:
         FConfig.reset();
         FProgramFolder.reset();
         CaptureDriversSeam = nullptr;
+        CaptureNoPictureWait = std::chrono::seconds(10);
     }
 
     void cameraThatNeverDeliversAFrame_data() {
@@ -197,6 +198,7 @@ private slots:
     void cameraThatNeverDeliversAFrame() {
         QFETCH(QString, driver);
         UseDriver(driver);
+        CaptureNoPictureWait = std::chrono::seconds(1);
         const QByteArray earlier = WriteEarlierSnapshot();
         QVERIFY(!earlier.isEmpty());
 
@@ -221,9 +223,9 @@ private slots:
         QCOMPARE(shown, QSize(200, 150));
         QCOMPARE(FileContent(SnapshotFileName()), earlier);
 
-        // Connecting gives up after its few seconds' wait instead of hanging.
-        QTRY_COMPARE_WITH_TIMEOUT(window->StatusText(), cannotOpen, 10000);
-        QVERIFY(!window->Connected());
+        // After a while it says the camera sends no picture, and goes on waiting for one.
+        QTRY_COMPARE_WITH_TIMEOUT(window->StatusText(), noPicture, 5000);
+        QVERIFY(window->Connecting());
         QTRY_VERIFY_WITH_TIMEOUT(ShowsStatusText(window->grab().toImage()), 2000);
 
         QCOMPARE(ClickThroughDialog(form->btnAbout), QStringLiteral("TFormAbout"));

@@ -41,21 +41,9 @@ class TestListCameras : public QObject {
         env.insert(QStringLiteral("XDG_CACHE_HOME"), FRoot.filePath(QStringLiteral("home/.cache")));
         env.insert(QStringLiteral("XDG_CONFIG_HOME"),
                    FRoot.filePath(QStringLiteral("home/.config")));
-        env.insert(QStringLiteral("GST_REGISTRY"), FRoot.filePath(QStringLiteral("registry.bin")));
-        env.insert(QStringLiteral("GST_PLUGIN_PATH"), QStringLiteral(FAKE_CAMERAS_PLUGIN_DIR));
-        // Loaded by the program itself, not a scanner helper, so that a sanitizer build's
-        // plugin loads where its runtime is.
-        env.insert(QStringLiteral("GST_REGISTRY_FORK"), QStringLiteral("no"));
-        QStringList ranks;
-        for (const QString& provider : FakeCameras::OtherProviders())
-            ranks << provider + QStringLiteral(":NONE");
-        env.insert(QStringLiteral("GST_PLUGIN_FEATURE_RANK"), ranks.join(QLatin1Char(',')));
-        QStringList lines;
-        for (const TFakeCamera& camera : cameras)
-            lines << QStringList{camera.Path, camera.Name, QString::fromUtf8(camera.Caps)}.join(
-                QLatin1Char('\t'));
-        env.insert(QStringLiteral("LANYE_FAKE_CAMERAS"),
-                   withCameras ? lines.join(QLatin1Char('\n')) : QString());
+        FakeCameras::AddToEnvironment(env, withCameras ? cameras : QList<TFakeCamera>(),
+                                      QStringLiteral(FAKE_CAMERAS_PLUGIN_DIR),
+                                      FRoot.filePath(QStringLiteral("registry.bin")));
         return env;
     }
 

@@ -1,12 +1,19 @@
 #pragma once
 
+#include "CameraChoice.h"
 #include "GstHandles.h"
 
 #include <QObject>
 #include <QString>
+#include <memory>
+#include <vector>
+
+class QSocketNotifier;
+class TMailbox;
 
 // Cameras plugged in and out while the program runs, as GStreamer's device monitor reports
-// them. The monitor tells on its own threads; the signals are emitted on the GUI thread.
+// them. The monitor starts on a thread of its own, since starting asks every device; its
+// bus is read on the GUI thread, where the signals are emitted.
 class TCameraWatch : public QObject {
     Q_OBJECT
 public:
@@ -14,17 +21,40 @@ public:
     // long as the application object.
     static TCameraWatch& Instance();
 
+    // The cameras plugged in, as far as the monitor has told, in the order found.
+    std::vector<TFoundCamera> Present() const;
+
 signals:
-    // key: the camera's CameraKey().
+    // key: the camera's TCamera::Key. A camera that two providers offer (V4L2 and a media
+    // server) comes with the first and goes with the last.
     void CameraAdded(const QString& key);
     void CameraRemoved(const QString& key);
 
 private:
+    struct TPlugged {
+        TGstDevice Device;
+        TFoundCamera Found;
+    };
+
     explicit TCameraWatch(QObject* application);
     ~TCameraWatch() override;
 
-    static GstBusSyncReply OnBusMessage(GstBus* bus, GstMessage* message, gpointer self);
+    void Started(bool started, const std::vector<TGstDevice>& found);
+    void ReadBus();
+    void Added(GstDevice* device, bool tell);
+    void Removed(GstDevice* device, bool tell);
+    bool Plugged(GstDevice* device) const;
+    bool PluggedKey(const QString& key) const;
 
     GstDeviceMonitor* const FMonitor;
+    const TGstBus FBus;
+    const std::shared_ptr<TMailbox> FMailbox;
+    QSocketNotifier* const FBusReady;
+    bool FStarting = true;
     bool FStarted = false;
+    std::vector<TPlugged> FPlugged;
+    // While starting: devices heard of on the bus, which the start's own list tells apart
+    // from those already there; and those gone meanwhile.
+    std::vector<TGstDevice> FHeardWhileStarting;
+    std::vector<TGstDevice> FGoneWhileStarting;
 };

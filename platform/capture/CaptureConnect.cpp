@@ -1,34 +1,75 @@
 #include "CaptureConnect.h"
 
 #include "CaptureDrivers.h"
+#include "CaptureLog.h"
+#include "CaptureThreads.h"
+
+#include <atomic>
+#include <mutex>
+#include <optional>
+
+namespace {
+
+// Long enough for a camera to stop streaming; a hung one is not waited for longer.
+constexpr std::chrono::milliseconds releaseWait(2000);
+
+} // namespace
+
+struct TCaptureConnect::TState {
+    std::mutex Mutex;
+    std::atomic_bool Cancelled = false;
+    TOutcome Outcome;
+};
 
 TCaptureConnect::TCaptureConnect(int index, QSize window,
-                                 TCapturePipeline::TNotifications notifications,
-                                 std::function<void()> finished)
-    : FThread([this, index, window, notifications = std::move(notifications),
-               finished = std::move(finished)]() mutable {
-          const TCaptureDriverList drivers = CaptureDrivers();
-          if (index >= 0 && index < int(drivers.size())) {
-              const TCaptureDriver& driver = drivers[index];
-              FOutcome.Found = true;
-              FOutcome.Key = driver.Key();
-              FOutcome.Name = driver.Name;
-              TCapturePipeline::TStart started =
-                  TCapturePipeline::Start(driver, window, std::move(notifications));
-              FOutcome.Pipeline = std::move(started.Pipeline);
-              FOutcome.Failure = started.Failure;
-          }
-          finished();
-      }) {}
+                                 TCapturePipeline::TNotifications notifications, TProgress progress)
+    : FState(std::make_shared<TState>()) {
+    CaptureThreads::Run([state = FState, index, window, notifications = std::move(notifications),
+                         progress = std::move(progress)] {
+        std::optional<CaptureThreads::TBusy> opening; // until a pipeline not taken has stopped
+        TOutcome outcome;
+        const TCaptureDriverList drivers = CaptureDrivers();
+        if (index >= 0 && index < int(drivers.size())) {
+            const TCaptureDriver& driver = drivers[index];
+            outcome.Found = true;
+            outcome.Key = driver.Key;
+            outcome.Name = driver.Name;
+            progress.Chosen(driver.Key, driver.Name);
+            if (!CaptureThreads::AwaitFree(driver.Key, releaseWait, state->Cancelled) &&
+                !state->Cancelled)
+                qCWarning(lcCamera).noquote()
+                    << "camera" << driver.Key << "is still being released; opening it anyway";
+            if (state->Cancelled)
+                return;
+            opening.emplace(driver.Key);
+            TCapturePipeline::TStart started =
+                TCapturePipeline::Start(driver, window, notifications);
+            outcome.Pipeline = std::move(started.Pipeline);
+            outcome.Failure = started.Failure;
+        }
+        std::unique_lock lock(state->Mutex);
+        if (state->Cancelled) {
+            lock.unlock();
+            if (outcome.Pipeline)
+                qCDebug(lcCamera).noquote()
+                    << "camera" << outcome.Key << "opened after it was no longer wanted";
+            return; // the pipeline stops here, on this thread
+        }
+        state->Outcome = std::move(outcome);
+        lock.unlock();
+        progress.Finished();
+    });
+}
 
 TCaptureConnect::~TCaptureConnect() {
-    FCancelled = true;
-    if (FThread.joinable())
-        FThread.join();
+    std::unique_lock lock(FState->Mutex);
+    FState->Cancelled = true;
+    TOutcome untaken = std::move(FState->Outcome);
+    lock.unlock();
+    CaptureThreads::Release(std::move(untaken.Pipeline), untaken.Key);
 }
 
 TCaptureConnect::TOutcome TCaptureConnect::Take() {
-    if (FThread.joinable())
-        FThread.join();
-    return std::move(FOutcome);
+    std::lock_guard lock(FState->Mutex);
+    return std::move(FState->Outcome);
 }

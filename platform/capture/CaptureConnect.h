@@ -4,36 +4,41 @@
 
 #include <QSize>
 #include <QString>
-#include <atomic>
 #include <functional>
 #include <memory>
-#include <thread>
 
-// One attempt to connect a capture driver: finding the driver and opening its pipeline run
-// on a thread of their own, so that the window goes on meanwhile. Finished is called on that
-// thread once the outcome is known; Take() then hands it over. Destroying an attempt that
-// has not finished cancels it and waits for its thread, which stops within moments.
+// One attempt to connect a capture driver, on a thread of its own: it finds the driver,
+// waits a moment for the camera's last pipeline to let go of it, and starts the pipeline,
+// which may take long or never end on a hung camera. The attempt owns itself: destroying
+// this object cancels it and returns at once, whatever the device is doing, and an attempt
+// that finishes after it was cancelled stops its pipeline on its own thread.
 class TCaptureConnect {
 public:
     struct TOutcome {
         bool Found = false; // there was a driver at the index
-        QString Key;        // its camera (CameraKey)
+        QString Key;        // its camera's (TCaptureDriver::Key)
         QString Name;
         std::unique_ptr<TCapturePipeline> Pipeline; // null when it could not start
         TCapturePipeline::TFailure Failure = TCapturePipeline::TFailure::None;
     };
 
+    // Called on the attempt's thread, so they should only post: Chosen once the driver is
+    // known, before it is opened; Finished once the outcome is, for Take().
+    struct TProgress {
+        std::function<void(const QString& key, const QString& name)> Chosen;
+        std::function<void()> Finished;
+    };
+
     TCaptureConnect(int index, QSize window, TCapturePipeline::TNotifications notifications,
-                    std::function<void()> finished);
+                    TProgress progress);
     ~TCaptureConnect();
     TCaptureConnect(const TCaptureConnect&) = delete;
     TCaptureConnect& operator=(const TCaptureConnect&) = delete;
 
-    // Only after finished was called.
+    // The outcome, once Finished was called; the pipeline is then the caller's.
     TOutcome Take();
 
 private:
-    std::atomic_bool FCancelled = false;
-    TOutcome FOutcome; // the thread's until it is joined
-    std::thread FThread;
+    struct TState;
+    const std::shared_ptr<TState> FState;
 };

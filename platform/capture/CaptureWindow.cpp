@@ -1,14 +1,17 @@
 #include "CaptureWindow.h"
 
 #include "BitmapFile.h"
+#include "CameraChoice.h"
 #include "CameraWatch.h"
 #include "CaptureConnect.h"
 #include "CaptureLog.h"
-#include "CapturePipeline.h"
+#include "CaptureThreads.h"
+#include "Mailbox.h"
 
 #include <QPainter>
 #include <QPointer>
-#include <QTimer>
+
+std::chrono::milliseconds CaptureNoPictureWait(10000);
 
 namespace {
 
@@ -20,61 +23,74 @@ const QColor statusColor(220, 220, 220);
 TCaptureWindow::TCaptureWindow(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::NoFocus);
+    FNoPictureTimer.setSingleShot(true);
+    connect(&FNoPictureTimer, &QTimer::timeout, this, &TCaptureWindow::NoPictureYet);
+    FFirstFrameTimer.setInterval(100);
+    connect(&FFirstFrameTimer, &QTimer::timeout, this, &TCaptureWindow::LookForFirstFrame);
     TCameraWatch& watch = TCameraWatch::Instance();
     connect(&watch, &TCameraWatch::CameraAdded, this, &TCaptureWindow::CameraAdded);
     connect(&watch, &TCameraWatch::CameraRemoved, this, &TCaptureWindow::CameraRemoved);
 }
 
 TCaptureWindow::~TCaptureWindow() {
-    FConnect.reset();
-    FShown = QImage();
-    FPipeline.reset();
+    Release();
 }
 
 void TCaptureWindow::DriverConnect(int index) {
     DriverDisconnect();
     SetStatus(TStatus::Connecting);
     update();
-    // Posted from GStreamer's and the attempt's threads. The attempt is joined and the
-    // pipeline stopped before this window goes, so no notification outlives it.
-    TCapturePipeline::TNotifications notifications{
-        [this] {
-            QMetaObject::invokeMethod(this, &TCaptureWindow::ShowNewestFrame, Qt::QueuedConnection);
+    FMailbox = TMailbox::For(this);
+    // Called on GStreamer's and the attempt's threads: they only post.
+    const auto post = [this, mailbox = FMailbox](void (TCaptureWindow::*handler)()) {
+        return [this, mailbox, handler] { mailbox->Post([this, handler] { (this->*handler)(); }); };
+    };
+    TCapturePipeline::TNotifications notifications{post(&TCaptureWindow::ShowNewestFrame),
+                                                   post(&TCaptureWindow::StreamStopped)};
+    TCaptureConnect::TProgress progress{
+        [this, mailbox = FMailbox](const QString& key, const QString& name) {
+            mailbox->Post([this, key, name] { Chosen(key, name); });
         },
-        [this] {
-            QMetaObject::invokeMethod(this, &TCaptureWindow::StreamStopped, Qt::QueuedConnection);
-        }};
-    const int attempt = ++FAttempt;
-    FConnect =
-        std::make_unique<TCaptureConnect>(index, size(), std::move(notifications), [this, attempt] {
-            QMetaObject::invokeMethod(
-                this, [this, attempt] { ConnectFinished(attempt); }, Qt::QueuedConnection);
-        });
+        post(&TCaptureWindow::ConnectFinished)};
+    FConnect = std::make_unique<TCaptureConnect>(index, size(), std::move(notifications),
+                                                 std::move(progress));
+    FNoPictureTimer.start(CaptureNoPictureWait);
 }
 
-void TCaptureWindow::ConnectFinished(int attempt) {
-    if (attempt != FAttempt || !FConnect)
+void TCaptureWindow::Chosen(const QString& key, const QString& name) {
+    qCInfo(lcCamera).noquote() << "connecting camera" << key << name;
+    FCameraKey = key;
+    if (FGoneWhileChoosing.contains(key)) {
+        qCWarning(lcCamera).noquote() << "camera" << key << "was unplugged while connecting";
+        Stop(TStatus::Lost);
+    }
+    FGoneWhileChoosing.clear();
+}
+
+void TCaptureWindow::ConnectFinished() {
+    if (!FConnect)
         return;
     TCaptureConnect::TOutcome outcome = FConnect->Take();
     FConnect.reset();
     if (!outcome.Found) {
-        qCDebug(lcCamera) << "no camera to connect";
+        qCInfo(lcCamera) << "no camera to connect";
         Stop(TStatus::NoCamera);
         return;
     }
-    if (!outcome.Pipeline) {
-        qCDebug(lcCamera).noquote() << "camera" << outcome.Key << "could not be opened";
-        Stop(TStatus::OpenFailed);
-        return;
-    }
-    qCDebug(lcCamera).noquote() << "started camera" << outcome.Key << outcome.Name;
-    FPipeline = std::move(outcome.Pipeline);
     FCameraKey = outcome.Key;
-    // A stream that failed before this window took it told nobody.
-    if (FPipeline->Failed()) {
-        Stop(TStatus::OpenFailed);
+    if (!outcome.Pipeline) {
+        qCWarning(lcCamera).noquote() << "camera" << outcome.Key << "could not be opened";
+        Stop(FailureStatus(outcome.Failure));
         return;
     }
+    FPipeline = std::move(outcome.Pipeline);
+    // A stream that failed before this window took it: its Stopped came too early to count.
+    if (FPipeline->Failed()) {
+        qCWarning(lcCamera).noquote() << "camera" << outcome.Key << "failed on starting";
+        Stop(FailureStatus(FPipeline->Failure()));
+        return;
+    }
+    qCInfo(lcCamera).noquote() << "started camera" << outcome.Key << outcome.Name;
     FPipeline->SetPreviewRate(std::chrono::milliseconds(FPreviewRate));
     FPipeline->SetShownSize(ShownSize());
     ApplyShowing();
@@ -82,18 +98,34 @@ void TCaptureWindow::ConnectFinished(int attempt) {
 }
 
 void TCaptureWindow::DriverDisconnect() {
-    if (FPipeline)
-        qCDebug(lcCamera).noquote() << "disconnected camera" << FCameraKey;
+    if (FPipeline || FConnect)
+        qCInfo(lcCamera).noquote() << "disconnecting camera" << FCameraKey;
     Stop(TStatus::Idle);
 }
 
-void TCaptureWindow::Stop(TStatus status) {
+void TCaptureWindow::Release() {
+    FNoPictureTimer.stop();
+    FFirstFrameTimer.stop();
+    if (FMailbox)
+        FMailbox->Close();
+    FMailbox.reset();
     FConnect.reset();
     FShown = QImage();
-    FPipeline.reset();
+    CaptureThreads::Release(std::move(FPipeline), FCameraKey);
     FCameraKey.clear();
+    FGoneWhileChoosing.clear();
+}
+
+void TCaptureWindow::Stop(TStatus status) {
+    Release();
     SetStatus(status);
     update();
+}
+
+TCaptureWindow::TStatus TCaptureWindow::FailureStatus(TCapturePipeline::TFailure failure) const {
+    if (failure == TCapturePipeline::TFailure::MissingElement)
+        return TStatus::MissingElement;
+    return FStatus == TStatus::Live ? TStatus::Lost : TStatus::OpenFailed;
 }
 
 void TCaptureWindow::SetScale(bool on) {
@@ -130,6 +162,8 @@ void TCaptureWindow::ApplyShowing() {
     FPipeline->SetShowing(showing);
     if (showing)
         ShowNewestFrame();
+    if (!showing && Connecting())
+        FFirstFrameTimer.start();
 }
 
 bool TCaptureWindow::SaveDib(const QString& fileName) {
@@ -152,17 +186,21 @@ void TCaptureWindow::SetStatus(TStatus status) {
 }
 
 bool TCaptureWindow::Connecting() const {
-    return FStatus == TStatus::Connecting;
+    return FStatus == TStatus::Connecting || FStatus == TStatus::NoPicture;
 }
 
 QString TCaptureWindow::StatusText() const {
     switch (FStatus) {
     case TStatus::Connecting:
         return QStringLiteral("正在连接摄像头…");
+    case TStatus::NoPicture:
+        return QStringLiteral("摄像头没有画面，仍在等待…");
     case TStatus::NoCamera:
         return QStringLiteral("未检测到摄像头");
     case TStatus::OpenFailed:
         return QStringLiteral("摄像头无法打开，可能正被其他程序使用");
+    case TStatus::MissingElement:
+        return QStringLiteral("缺少视频解码组件（GStreamer 插件）");
     case TStatus::Lost:
         return QStringLiteral("摄像头已断开");
     case TStatus::Idle:
@@ -178,26 +216,51 @@ void TCaptureWindow::ShowNewestFrame() {
     FShown = FPipeline->TakeFrameToShow();
     if (FShown.isNull())
         return;
-    if (FStatus == TStatus::Connecting)
-        SetStatus(TStatus::Live);
+    if (Connecting())
+        BecomeLive();
     ++FFramesShown;
     update();
 }
 
-void TCaptureWindow::StreamStopped() {
-    if (FPipeline && FPipeline->Failed()) {
-        qCDebug(lcCamera).noquote() << "camera" << FCameraKey << "stopped sending";
-        Stop(FStatus == TStatus::Live ? TStatus::Lost : TStatus::OpenFailed);
+void TCaptureWindow::LookForFirstFrame() {
+    if (FPipeline && FPipeline->HasFrame() && Connecting()) {
+        BecomeLive();
+        update();
     }
 }
 
-bool TCaptureWindow::WantsCamera() const {
-    return FStatus == TStatus::NoCamera || FStatus == TStatus::Lost;
+void TCaptureWindow::BecomeLive() {
+    FNoPictureTimer.stop();
+    FFirstFrameTimer.stop();
+    SetStatus(TStatus::Live);
 }
 
-void TCaptureWindow::CameraAdded() {
-    if (!WantsCamera() || !FCameraArrived)
+void TCaptureWindow::StreamStopped() {
+    if (!FPipeline || !FPipeline->Failed())
         return;
+    qCWarning(lcCamera).noquote() << "camera" << FCameraKey << "stopped sending";
+    Stop(FailureStatus(FPipeline->Failure()));
+}
+
+void TCaptureWindow::NoPictureYet() {
+    if (FStatus != TStatus::Connecting)
+        return;
+    qCWarning(lcCamera).noquote() << "camera" << FCameraKey
+                                  << "has sent no picture yet; waiting on";
+    SetStatus(TStatus::NoPicture);
+    update();
+}
+
+bool TCaptureWindow::WantsCamera() const {
+    return FStatus != TStatus::Idle && FStatus != TStatus::Live;
+}
+
+void TCaptureWindow::CameraAdded(const QString& key) {
+    FGoneWhileChoosing.removeAll(key);
+    if (!WantsCamera() || !FCameraArrived ||
+        !TCameraChoice::WorthConnecting(key, FCameraKey, TCameraWatch::Instance().Present()))
+        return;
+    qCInfo(lcCamera).noquote() << "camera" << key << "came while there is no picture: reconnecting";
     // The callback may well destroy this window, so it runs on its own, from the event
     // loop; once only when several cameras come at once.
     QTimer::singleShot(0, parentWidget(), [self = QPointer(this), arrived = FCameraArrived] {
@@ -207,9 +270,13 @@ void TCaptureWindow::CameraAdded() {
 }
 
 void TCaptureWindow::CameraRemoved(const QString& key) {
-    if (!FPipeline || key != FCameraKey)
+    if (FConnect && FCameraKey.isEmpty()) {
+        FGoneWhileChoosing << key;
         return;
-    qCDebug(lcCamera).noquote() << "the connected camera" << key << "was unplugged";
+    }
+    if (key.isEmpty() || key != FCameraKey || (!FPipeline && !FConnect))
+        return;
+    qCWarning(lcCamera).noquote() << "camera" << key << "was unplugged";
     Stop(TStatus::Lost);
 }
 

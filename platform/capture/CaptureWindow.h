@@ -1,17 +1,22 @@
 #pragma once
 
+#include "CapturePipeline.h"
+
 #include <QImage>
+#include <QTimer>
 #include <QWidget>
+#include <chrono>
 #include <functional>
 #include <memory>
 
 class TCaptureConnect;
-class TCapturePipeline;
+class TMailbox;
 
 // The capture window: a child widget that shows the live picture of its capture driver
 // and writes its current frame to a bitmap file. The capture messages of Vfw.h call its
-// operations. Connecting runs away from the GUI thread; frames arrive from GStreamer's
-// streaming thread as queued events; between frames the window does nothing.
+// operations. Nothing it does waits for the camera: connecting runs on a thread of its own,
+// and so does releasing the camera; frames arrive from GStreamer's streaming thread as
+// queued events; between frames the window does nothing.
 class TCaptureWindow : public QWidget {
     Q_OBJECT
 public:
@@ -19,9 +24,11 @@ public:
     ~TCaptureWindow() override;
 
     // Starts connecting driver index (see CaptureDrivers()) and returns at once. The window
-    // says it is connecting until frames flow, or until it gives up after a few seconds.
+    // says it is connecting until the first frame comes, and waits for it as long as the
+    // camera raises no error; after a while it says the camera sends no picture.
     void DriverConnect(int index);
-    // Stops the pipeline, or the connecting, and releases the device; the window stays.
+    // Stops the pipeline, or the connecting, and returns at once; the camera is released
+    // on a thread of its own. The window stays.
     void DriverDisconnect();
     void SetScale(bool on);
     void SetPreviewRate(int milliseconds);
@@ -32,41 +39,72 @@ public:
     // camera's resolution, to fileName as a BMP file;
     // writes nothing and returns false when no driver is connected or no frame arrived.
     bool SaveDib(const QString& fileName);
-    // Called from the event loop when a camera is plugged in while the window has none
-    // because none was found or its camera was unplugged.
+    // Called from the event loop when the camera to show is plugged in while the window has
+    // no picture: none was found, it is still connecting, its camera failed to open or was
+    // unplugged. The camera to show is the preferred one (TCameraChoice) or, while that is
+    // not present, any.
     void SetCameraArrived(std::function<void()> arrived);
 
+    // Whether a pipeline runs that has not failed, with or without a frame yet.
     bool Connected() const;
+    // Whether connecting goes on and no frame has been shown yet.
     bool Connecting() const;
     // Why the window has no live picture, or empty when there is nothing to tell.
     QString StatusText() const;
     // How many frames have been handed to the screen.
     int FramesShown() const { return FFramesShown; }
+    // The key of the camera shown or being connected (TCamera::Key); empty when there is
+    // none, or while connecting has not yet found its camera.
+    QString CameraKey() const { return FCameraKey; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    enum class TStatus { Idle, Connecting, Live, NoCamera, OpenFailed, Lost };
+    enum class TStatus {
+        Idle,
+        Connecting,
+        NoPicture,
+        Live,
+        NoCamera,
+        OpenFailed,
+        MissingElement,
+        Lost
+    };
 
-    void ConnectFinished(int attempt);
+    void Chosen(const QString& key, const QString& name);
+    void ConnectFinished();
     void ShowNewestFrame();
     void StreamStopped();
+    void NoPictureYet();
+    void LookForFirstFrame();
+    void BecomeLive();
+    TStatus FailureStatus(TCapturePipeline::TFailure failure) const;
     bool WantsCamera() const;
-    void CameraAdded();
+    void CameraAdded(const QString& key);
     void CameraRemoved(const QString& key);
     void ApplyShowing();
     // The size frames are drawn at, in device pixels; empty when drawn at their own size.
     QSize ShownSize() const;
+    // Lets go of the connecting and the pipeline without waiting for either.
+    void Release();
     void Stop(TStatus status);
     void SetStatus(TStatus status);
 
+    // What the connect attempt and the pipeline post to this window; closed when it lets
+    // go of them, so that nothing they post later reaches it.
+    std::shared_ptr<TMailbox> FMailbox;
     std::unique_ptr<TCaptureConnect> FConnect;
-    int FAttempt = 0; // counts connect attempts, so that a late answer of an old one is ignored
     std::unique_ptr<TCapturePipeline> FPipeline;
-    QString FCameraKey; // of the connected camera
+    QString FCameraKey;
+    // Cameras unplugged while the attempt had not yet said which it connects.
+    QStringList FGoneWhileChoosing;
     std::function<void()> FCameraArrived;
     TStatus FStatus = TStatus::Idle;
+    QTimer FNoPictureTimer;
+    // Frames are told of only while they are shown: without preview or overlay, the first
+    // one is looked for now and then.
+    QTimer FFirstFrameTimer;
     QImage FShown;
     bool FScale = false;
     bool FPreview = false;
@@ -74,3 +112,7 @@ private:
     int FPreviewRate = 66;
     int FFramesShown = 0;
 };
+
+// Test seam: how long the window waits for the first frame before it says that the camera
+// sends no picture (it goes on waiting).
+extern std::chrono::milliseconds CaptureNoPictureWait;

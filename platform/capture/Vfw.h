@@ -51,8 +51,8 @@ LRESULT SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 BOOL DestroyWindow(HWND hWnd);
 
 // Not of Video for Windows, which knows no hot-plug: arrived is called from the event loop
-// when a camera is plugged in while the capture window has none, because none was found or
-// its camera was unplugged.
+// when the camera to show is plugged in while the capture window has no picture (see
+// TCaptureWindow::SetCameraArrived).
 void capSetCallbackOnCameraArrived(HWND hWnd, std::function<void()> arrived);
 
 // Test seam: while true, capCreateCaptureWindowA creates nothing and returns 0.

@@ -1,8 +1,11 @@
 #include "CaptureTestSupport.h"
 
+#include "CameraWatch.h"
 #include "CaptureDrivers.h"
+#include "support/FakeCameras.h"
 
 #include <QFile>
+#include <QTest>
 
 const QString goodDriver = QStringLiteral("videotestsrc is-live=true pattern=smpte ! "
                                           "video/x-raw,width=640,height=480,framerate=30/1");
@@ -13,6 +16,14 @@ void UseDriver(const QString& description) {
             return TCaptureDriverList();
         return TCaptureDriverList{DescribedCaptureDriver(description)};
     };
+}
+
+bool AwaitCameraWatch() {
+    return QTest::qWaitFor(
+        [] {
+            return int(TCameraWatch::Instance().Present().size()) == FakeCameras::PluggedCount();
+        },
+        10000);
 }
 
 QByteArray FileContent(const QString& name) {

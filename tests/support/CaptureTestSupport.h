@@ -11,6 +11,10 @@ extern const QString goodDriver;
 // leaves none.
 void UseDriver(const QString& description);
 
+// Waits until the camera watch has heard of every test camera plugged in and out so far,
+// so that news of one test does not reach the next; false when it does not within seconds.
+bool AwaitCameraWatch();
+
 // A file's bytes, or nothing when it cannot be read.
 QByteArray FileContent(const QString& name);
 

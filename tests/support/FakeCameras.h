@@ -1,18 +1,25 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
-typedef struct _GstPlugin GstPlugin;
+#include "GstHandles.h"
 
 // A camera of the test's own device provider.
 struct TFakeCamera {
     QString Path; // V4L2 device path; may be empty
     QString Name;
     QByteArray Caps; // the formats it offers
-    // What its element holds, in gst-launch syntax; the offered formats follow it.
+    // What its element holds, in gst-launch syntax; the offered formats follow it. An
+    // element "lanyeslowopen open-delay=8000" beside the source (unlinked) makes opening
+    // take that many milliseconds; -1: until EndStalls().
     QString Source = QStringLiteral("videotestsrc is-live=true pattern=smpte");
+    // Further device properties, as a media server's provider sets them ("node.name").
+    QMap<QString, QString> Properties = {};
 };
 
 // Cameras that GStreamer's device monitor lists: a device provider registered in this
@@ -22,12 +29,25 @@ struct TFakeCamera {
 // these cameras are seen.
 namespace FakeCameras {
 
-// Registers the provider, once a process; plugin: null for one inside the process.
+// Registers the provider and the slow-opening element, once a process; plugin: null for
+// ones inside the process.
 void Register(GstPlugin* plugin = nullptr);
 void Plug(const TFakeCamera& camera);
-void Unplug(const QString& name);
+// Unplugs the nth camera plugged in of that name.
+void Unplug(const QString& name, int nth = 0);
 void UnplugAll();
+// How many cameras are plugged in.
+int PluggedCount();
+// A device of the camera that is not plugged in.
+TGstDevice Device(const TFakeCamera& camera);
+// Ends every opening that is under way, however long it was to take.
+void EndStalls();
 // The names of the machine's own device providers, which Register() ranks out.
 QStringList OtherProviders();
+
+// Makes GStreamer in a program started with this environment see only these cameras,
+// from the test cameras' plugin in pluginFolder, keeping its registry in registryFile.
+void AddToEnvironment(QProcessEnvironment& environment, const QList<TFakeCamera>& cameras,
+                      const QString& pluginFolder, const QString& registryFile);
 
 } // namespace FakeCameras
