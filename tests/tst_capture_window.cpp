@@ -1,6 +1,7 @@
 #include <gst/gst.h>
 
 #include "CaptureDrivers.h"
+#include "CaptureFormat.h"
 #include "CaptureWindow.h"
 #include "GstHandles.h"
 #include "Vfw.h"
@@ -254,19 +255,26 @@ private slots:
 
         // Points in the upper third of the window, at the middle of each bar, and beyond.
         const QSize size = windowBounds.size();
+        const QRect part = FourThirdsPart(frame); // what is shown of a wide camera's frame
         auto expected = [&](QPoint at) -> QColor {
-            const QPointF inFrame = scale ? QPointF(at.x() * double(frame.width()) / size.width(),
-                                                    at.y() * double(frame.height()) / size.height())
-                                          : QPointF(at);
-            if (inFrame.x() >= frame.width() || inFrame.y() >= frame.height())
+            const QPointF inFrame =
+                part.topLeft() + (scale ? QPointF(at.x() * double(part.width()) / size.width(),
+                                                  at.y() * double(part.height()) / size.height())
+                                        : QPointF(at));
+            if (inFrame.x() >= part.x() + part.width() || inFrame.y() >= part.y() + part.height())
                 return Qt::black;
             if (inFrame.y() >= frame.height() * 2 / 3)
                 return {}; // below the bars
             return SmpteColour(inFrame, frame);
         };
         QList<QPoint> points;
-        for (int bar = 0; bar < 7; ++bar)
-            points << QPoint((2 * bar + 1) * size.width() / 14, size.height() / 4);
+        for (int bar = 0; bar < 7; ++bar) {
+            // The middle of each bar, where the window shows it.
+            const double middle = (2 * bar + 1) * frame.width() / 14.0 - part.x();
+            const int x = int(scale ? middle * size.width() / part.width() : middle);
+            if (x >= 0 && x < size.width())
+                points << QPoint(x, size.height() / 4);
+        }
         points << QPoint(size.width() - 5, size.height() / 4) << QPoint(20, size.height() - 5)
                << QPoint(20, 3); // the frame's top edge, where a letterbox would be
         auto matches = [&] {
