@@ -4,8 +4,8 @@
 #include "BitmapFile.h"
 #include "Exception.h"
 #include "FrameKeys.h"
+#include "PhotoFile.h"
 #include "PictureRegion.h"
-#include "ProgramPlaces.h"
 #include "SnapshotFile.h"
 #include "SysUtils.h"
 #include "TBitmap.h"
@@ -19,26 +19,8 @@
 #include "TShape.h"
 #include "UntConfig.h"
 
-#include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <memory>
-
-namespace {
-
-// A separator would put the photo into another folder, and a control character into a
-// name that no file manager shows as typed.
-bool PlainFileName(const QString& name) {
-    return std::none_of(name.begin(), name.end(), [](QChar c) {
-        return c == u'/' || c.unicode() < 32 || c.unicode() == 127;
-    });
-}
-
-QString SystemReason(int error) {
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
-} // namespace
 
 TFormPhotoOk::TFormPhotoOk(QWidget* parent) : TForm(parent) {
     setupUi(this);
@@ -172,19 +154,15 @@ void TFormPhotoOk::btn1Click(QObject*) {
         ShowMessage(QStringLiteral("请先输入照片文件名！"));
         return;
     }
-    const QString folder =
-        Trim(AppConfig->PhotoPath).isEmpty() ? DefaultPhotoFolder(AppPath) : AppConfig->PhotoPath;
-    const QString extension = AppConfig->PhotoType == QLatin1String("JPG") ? QStringLiteral(".JPG")
-                                                                           : QStringLiteral(".BMP");
-    // The separator goes in even after a folder that ends in one.
-    const QString fileName = folder + PathDelim + edtName->text() + extension;
-    if (!PlainFileName(edtName->text()))
-        throw CreateFileError(fileName, SystemReason(EINVAL));
+    const TPhotoFile photoFile =
+        PhotoFile(AppConfig->PhotoPath, AppConfig->PhotoType, edtName->text(), AppPath);
+    if (!PlainPhotoName(edtName->text()))
+        throw CreateFileError(photoFile.fileName, SystemReason(EINVAL));
     const TBitmap* photo = img2->Picture()->Bitmap();
-    if (extension == QLatin1String(".JPG"))
-        WriteJpegFile(fileName, photo->Image(), 95);
+    if (photoFile.format == TPhotoFormat::Jpeg)
+        WriteJpegFile(photoFile.fileName, photo->Image(), 95);
     else
-        photo->SaveToFile(fileName);
+        photo->SaveToFile(photoFile.fileName);
     ShowMessage(QStringLiteral("保存照片成功！"));
     edtName->clear();
 }

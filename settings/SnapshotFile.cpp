@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QStandardPaths>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,15 +16,18 @@ Q_LOGGING_CATEGORY(lcSnapshot, "lanye.snapshot", QtFatalMsg)
 
 const QString FileName = QStringLiteral("SFPhoto.bmp");
 
+// The user's cache folder ($XDG_CACHE_HOME, else ~/.cache), as for the program's other
+// places. The toolkit takes a relative $XDG_CACHE_HOME as it stands, which the XDG rules
+// say to ignore, and without a home folder it names one below the root, which is no
+// user's own.
 QString SnapshotFolder() {
-    QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
-    if (cache.isEmpty() || !QDir::isAbsolutePath(cache)) {
-        const QString home = qEnvironmentVariable("HOME");
-        if (home.isEmpty() || !QDir::isAbsolutePath(home) || QDir::cleanPath(home) == u"/")
-            return QString();
-        cache = home + QStringLiteral("/.cache");
-    }
-    return QDir::cleanPath(cache) + QStringLiteral("/lanye-camera");
+    QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (!QDir::isAbsolutePath(cache))
+        cache = QDir::homePath() + QStringLiteral("/.cache");
+    cache = QDir::cleanPath(cache);
+    if (!QDir::isAbsolutePath(cache) || cache == u"/.cache")
+        return QString();
+    return cache + QStringLiteral("/lanye-camera");
 }
 
 // Another user who could write to the folder could put a link or a FIFO at the

@@ -7,33 +7,61 @@
 
 namespace {
 
-const QString section = QStringLiteral("Config");
-const QString photoPathKey = QStringLiteral("PhotoPath");
-const QString photoTypeKey = QStringLiteral("PhotoType");
-const QString cameraKey = QStringLiteral("Camera");
-const QString fullResolutionKey = QStringLiteral("FullResolution");
+// The keys of section Config: each one's name, and the value it reads as while absent.
+struct TSetting {
+    QLatin1StringView name;
+    QLatin1StringView absent;
+};
+constexpr QLatin1StringView Section("Config");
+constexpr TSetting PhotoPathSetting{QLatin1StringView("PhotoPath"), QLatin1StringView("")};
+constexpr TSetting PhotoTypeSetting{QLatin1StringView("PhotoType"), JpegPhotoType};
+constexpr TSetting CameraSetting{QLatin1StringView("Camera"), QLatin1StringView("")};
+constexpr TSetting FullResolutionSetting{QLatin1StringView("FullResolution"),
+                                         QLatin1StringView("0")};
+
+// FullResolution is on exactly when it is "1".
+constexpr QLatin1StringView On("1");
+constexpr QLatin1StringView Off("0");
+
+QString Read(const TIniFile& ini, const TSetting& setting) {
+    return ini.ReadString(Section, setting.name, setting.absent);
+}
 
 } // namespace
 
 QString AppPath;
 TConfig* AppConfig = nullptr;
 
-TConfig::TConfig() : IniFile(std::make_unique<TIniFile>(ConfigFileName(AppPath))) {}
+TConfig::TConfig()
+    : PhotoType(PhotoTypeSetting.absent), PhotoPath(PhotoPathSetting.absent),
+      Camera(CameraSetting.absent), FullResolution(FullResolutionSetting.absent == On),
+      IniFile(std::make_unique<TIniFile>(ConfigFileName(AppPath))) {}
 
 TConfig::~TConfig() = default;
 
 void TConfig::Load() {
-    PhotoPath = IniFile->ReadString(section, photoPathKey, QString());
-    PhotoType = IniFile->ReadString(section, photoTypeKey, QStringLiteral("JPG"));
-    Camera = IniFile->ReadString(section, cameraKey, QString());
-    FullResolution = IniFile->ReadString(section, fullResolutionKey, QString()) == QLatin1String("1");
+    PhotoPath = Read(*IniFile, PhotoPathSetting);
+    PhotoType = Read(*IniFile, PhotoTypeSetting);
+    Camera = Read(*IniFile, CameraSetting);
+    FullResolution = Read(*IniFile, FullResolutionSetting) == On;
 }
 
 void TConfig::Save() {
+    Write({{PhotoPathSetting.name, PhotoPath}, {PhotoTypeSetting.name, PhotoType}});
+}
+
+void TConfig::SaveCamera() {
+    Write({{CameraSetting.name, Camera}});
+}
+
+void TConfig::SaveFullResolution() {
+    Write({{FullResolutionSetting.name, FullResolution ? On : Off}});
+}
+
+void TConfig::Write(const TIniValues& values) {
     // The user's config folder of an installed copy is made by its first save.
     QDir().mkpath(ExtractFilePath(IniFile->FileName()));
-    IniFile->WriteString(section, photoPathKey, PhotoPath);
-    IniFile->WriteString(section, photoTypeKey, PhotoType);
+    IniFile->WriteStrings(Section, values);
 }
 
 UntConfigUnit::UntConfigUnit() {

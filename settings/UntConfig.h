@@ -2,11 +2,18 @@
 
 #include "IniFile.h"
 
+#include <QLatin1StringView>
 #include <QString>
 #include <memory>
 
-// The program's settings, kept in config.ini: in the program folder, or in the user's
-// config folder for an installed copy (ProgramPlaces.h).
+// The photo type that writes a JPEG; every other value writes a Windows bitmap.
+inline constexpr QLatin1StringView JpegPhotoType("JPG");
+
+// The program's settings, kept in section Config of config.ini: in the program folder, or
+// in the user's config folder for an installed copy (ProgramPlaces.h). Each key's name and
+// default are in UntConfig.cpp. Every save is one replacement of the file: it writes all
+// of its keys or, with the error "Unable to write to <file>", none and leaves the file as
+// it was.
 class TConfig {
 public:
     TConfig();
@@ -14,18 +21,24 @@ public:
     TConfig(const TConfig&) = delete;
     TConfig& operator=(const TConfig&) = delete;
 
-    QString PhotoType = QStringLiteral("JPG");
+    QString PhotoType;
     QString PhotoPath;
     // The camera to use when present: a device path or a camera's name as listed; empty:
-    // the first camera. Only read: the settings dialog does not offer it.
+    // the first camera. The settings dialog does not offer it.
     QString Camera;
     // Photos are cut from the snapshot's own pixels rather than from the cut dialog's
-    // stretched picture. Only read here: the preview's menu sets it.
-    bool FullResolution = false;
+    // stretched picture. The preview's menu sets it.
+    bool FullResolution;
     std::unique_ptr<TIniFile> IniFile;
 
     void Load();
+    // PhotoPath and PhotoType, as the settings dialog's OK asks.
     void Save();
+    void SaveCamera();
+    void SaveFullResolution();
+
+private:
+    void Write(const TIniValues& values);
 };
 
 // The program folder: the folder of the running executable, ending in a separator.

@@ -1,11 +1,13 @@
 #include "CommandLine.h"
 
-#include <string_view>
+#include <QCommandLineOption>
+#include <QCommandLineParser>
 
 namespace {
 
+constexpr const char* Usage = "Usage: lanye-camera [OPTION]\n";
+
 constexpr const char* HelpText =
-    "Usage: lanye-camera [OPTION]\n"
     "Takes a portrait photo with a webcam: a live picture of the first camera, a snapshot\n"
     "that you cut to a frame and save under a name.\n"
     "\n"
@@ -18,19 +20,46 @@ constexpr const char* HelpText =
     "Photos go to the photo folder of the settings; when it is blank, to the program folder\n"
     "if writable, else to your Pictures folder.\n";
 
+struct TOptions {
+    QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")}};
+    QCommandLineOption version{{QStringLiteral("v"), QStringLiteral("version")}};
+    QCommandLineOption listCameras{QStringLiteral("list-cameras")};
+};
+
+// Parses arguments (the program's name first); false when an option is unknown.
+bool Parse(QCommandLineParser& parser, const TOptions& options, const QStringList& arguments) {
+    parser.addOptions({options.help, options.version, options.listCameras});
+    return parser.parse(arguments);
+}
+
 } // namespace
 
-std::optional<int> AnswerCommandLine(int argc, const char* const argv[], std::FILE* out) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view argument = argv[i];
-        if (argument == "--help" || argument == "-h") {
-            std::fputs(HelpText, out);
-            return 0;
-        }
-        if (argument == "--version" || argument == "-v") {
-            std::fputs("lanye-camera " LANYE_VERSION "\n", out);
-            return 0;
-        }
+TCommandLine ReadCommandLine(int argc, const char* const argv[], std::FILE* out) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    QCommandLineParser parser;
+    const TOptions options;
+    Parse(parser, options, arguments);
+    TCommandLine command;
+    if (parser.isSet(options.help)) {
+        std::fputs(Usage, out);
+        std::fputs(HelpText, out);
+        command.exitCode = 0;
+    } else if (parser.isSet(options.version)) {
+        std::fputs("lanye-camera " LANYE_VERSION "\n", out);
+        command.exitCode = 0;
     }
-    return std::nullopt;
+    command.listCameras = parser.isSet(options.listCameras);
+    return command;
+}
+
+std::optional<int> CheckOptions(const QStringList& arguments, std::FILE* err) {
+    QCommandLineParser parser;
+    const TOptions options;
+    if (Parse(parser, options, arguments))
+        return std::nullopt;
+    std::fprintf(err, "lanye-camera: %s\n%sTry 'lanye-camera --help' for more information.\n",
+                 qPrintable(parser.errorText()), Usage);
+    return 2;
 }

@@ -12,12 +12,15 @@
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
-    if (const auto exitCode = AnswerCommandLine(argc, argv, stdout))
-        return *exitCode;
+    const TCommandLine command = ReadCommandLine(argc, argv, stdout);
+    if (command.exitCode)
+        return *command.exitCode;
     ReuseFreedMemory();
-    if (AsksForCameraList(argc, argv))
+    if (command.listCameras)
         return ListCameras();
     QApplication toolkit(argc, argv);
+    if (const auto exitCode = CheckOptions(QApplication::arguments(), stderr))
+        return *exitCode;
     InstallQtTranslation(toolkit);
     TApplication application;
     const UntConfigUnit untConfig;

@@ -1,5 +1,5 @@
 // --help and --version of the built program answer and end without a display, before any
-// window could be made.
+// window could be made; an option the program does not know ends it with exit code 2.
 #include <QProcess>
 #include <QTest>
 
@@ -40,6 +40,34 @@ private slots:
             for (const QString& option : {u"--help"_s, u"--version"_s, u"--list-cameras"_s})
                 QVERIFY2(output.contains(option), qPrintable(option));
         }
+    }
+
+    // The toolkit's own options are the toolkit's; anything else unknown is refused.
+    void unknownOptionIsAnError_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("--bogus") << QStringList{u"--bogus"_s} << u"Unknown option 'bogus'."_s;
+        QTest::newRow("-x") << QStringList{u"-x"_s} << u"Unknown option 'x'."_s;
+        QTest::newRow("after a toolkit option")
+            << QStringList{u"-style"_s, u"fusion"_s, u"--bogus"_s} << u"Unknown option 'bogus'."_s;
+    }
+    void unknownOptionIsAnError() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, error);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(u"DISPLAY"_s);
+        env.remove(u"WAYLAND_DISPLAY"_s);
+        env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+        QProcess program;
+        program.setProcessEnvironment(env);
+        program.start(QStringLiteral(LANYE_EXECUTABLE), arguments);
+        QVERIFY(program.waitForFinished(30000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 2);
+        QCOMPARE(program.readAllStandardOutput(), QByteArray());
+        const QStringList lines = QString::fromUtf8(program.readAllStandardError()).split(u'\n');
+        QVERIFY2(lines.contains(u"lanye-camera: "_s + error), qPrintable(lines.join(u'|')));
+        QVERIFY(lines.contains(u"Usage: lanye-camera [OPTION]"_s));
     }
 };
 

@@ -1,5 +1,5 @@
-// The settings store and the program folder: defaults, loading, saving in order, a
-// failing save, and the folder of the running executable.
+// The settings store and the program folder: defaults, loading, each save writing its own
+// keys in one replacement, a failing save, and the folder of the running executable.
 #include "Application.h"
 #include "Exception.h"
 #include "SysUtils.h"
@@ -19,6 +19,36 @@ namespace {
 QByteArray readBytes(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+enum Save { SavePhoto, SaveCamera, SaveFullResolution };
+
+// New values for every setting, of which a save writes its own.
+void changeAll(TConfig& config) {
+    config.PhotoPath = u"/new"_s;
+    config.PhotoType = u"BMP"_s;
+    config.Camera = u"/dev/video4"_s;
+    config.FullResolution = true;
+}
+
+void runSave(TConfig& config, int save) {
+    switch (save) {
+    case SavePhoto:
+        config.Save();
+        break;
+    case SaveCamera:
+        config.SaveCamera();
+        break;
+    default:
+        config.SaveFullResolution();
+        break;
+    }
 }
 
 } // namespace
@@ -80,6 +110,88 @@ private slots:
         QCOMPARE(config.PhotoType, u"BMP"_s);
         QCOMPARE(readBytes(path), QByteArray("[Config]\nPhotoPath=/old\nPhotoType=JPG\n"));
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    }
+
+    // Each save writes its own keys, and only those.
+    void savesWriteTheirKeys_data() {
+        QTest::addColumn<int>("save");
+        QTest::addColumn<QByteArray>("after");
+        QTest::newRow("Save") << int(SavePhoto)
+                              << QByteArray("[Config]\nPhotoPath=/new\nPhotoType=BMP\n"
+                                            "Camera=/dev/video0\nFullResolution=0\n");
+        QTest::newRow("SaveCamera") << int(SaveCamera)
+                                    << QByteArray("[Config]\nPhotoPath=/old\nPhotoType=JPG\n"
+                                                  "Camera=/dev/video4\nFullResolution=0\n");
+        QTest::newRow("SaveFullResolution")
+            << int(SaveFullResolution)
+            << QByteArray("[Config]\nPhotoPath=/old\nPhotoType=JPG\nCamera=/dev/video0\n"
+                          "FullResolution=1\n");
+    }
+    void savesWriteTheirKeys() {
+        QFETCH(int, save);
+        QFETCH(QByteArray, after);
+        TemporaryProgramFolder folder;
+        const QString path = folder.file(u"config.ini"_s);
+        writeBytes(path, "[Config]\nPhotoPath=/old\nPhotoType=JPG\nCamera=/dev/video0\n"
+                         "FullResolution=0\n");
+        TConfig config;
+        config.Load();
+        QCOMPARE(config.FullResolution, false);
+        changeAll(config);
+        runSave(config, save);
+        QCOMPARE(readBytes(path), after);
+    }
+
+    void fullResolutionIsOnOnlyAsOne_data() {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<bool>("on");
+        QTest::newRow("1") << QByteArray("FullResolution=1") << true;
+        QTest::newRow("0") << QByteArray("FullResolution=0") << false;
+        QTest::newRow("true") << QByteArray("FullResolution=true") << false;
+        QTest::newRow("absent") << QByteArray() << false;
+    }
+    void fullResolutionIsOnOnlyAsOne() {
+        QFETCH(QByteArray, line);
+        QFETCH(bool, on);
+        TemporaryProgramFolder folder;
+        writeBytes(folder.file(u"config.ini"_s), "[Config]\n" + line + '\n');
+        TConfig config;
+        config.Load();
+        QCOMPARE(config.FullResolution, on);
+        config.FullResolution = !on;
+        config.SaveFullResolution();
+        TConfig reread;
+        reread.Load();
+        QCOMPARE(reread.FullResolution, !on);
+    }
+
+    // config.ini at the reader's limit of 1 MiB: a save that would make it larger fails
+    // and changes nothing, not even the key that would have fitted alone.
+    void failingSaveChangesNoKey_data() {
+        QTest::addColumn<int>("save");
+        QTest::newRow("Save: a shorter folder, and the photo type added") << int(SavePhoto);
+        QTest::newRow("SaveCamera") << int(SaveCamera);
+        QTest::newRow("SaveFullResolution: the key added") << int(SaveFullResolution);
+    }
+    void failingSaveChangesNoKey() {
+        QFETCH(int, save);
+        TestApplication app;
+        TemporaryProgramFolder folder;
+        const QString path = folder.file(u"config.ini"_s);
+        const QByteArray settings("[Config]\nPhotoPath=/an old folder\nCamera=usb\n");
+        const QByteArray before =
+            '#' + QByteArray((1 << 20) - settings.size() - 2, '-') + '\n' + settings;
+        writeBytes(path, before);
+        TConfig config;
+        config.Load();
+        changeAll(config);
+        Dispatch([&] { runSave(config, save); });
+        QCOMPARE(app.errors, QStringList{u"Unable to write to "_s + path + u'.'});
+        QCOMPARE(readBytes(path), before);
+        TConfig reread;
+        reread.Load();
+        QCOMPARE(reread.PhotoPath, u"/an old folder"_s);
+        QCOMPARE(reread.PhotoType, u"JPG"_s);
     }
 
     void pathHelpers_data() {

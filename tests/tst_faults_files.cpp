@@ -1,6 +1,8 @@
 // A disk that is full, fills up during the write, or turns read-only while config.ini, a
 // photo or the snapshot (by a cut) is written: the error box gives the error, the file that
-// was there stays whole, nothing is left behind, and the dialog goes on working.
+// was there stays whole, nothing is left behind, and the dialog goes on working. config.ini
+// and a photo are also saved by a user in a folder that takes no new file, where the file
+// is rewritten in place, and over a file whose group the user is not in.
 // The disk is a small tmpfs mounted by the test, so it runs only as root.
 #define QTEST_QPA_MOUSE_HANDLING // mouse events go through the window, as real ones do
 #include "tst_photo_support.h"
@@ -10,24 +12,71 @@
 #include "TButton.h"
 #include "TEdit.h"
 #include "UntConfig.h"
+#include "support/ActingAsUser.h"
 #include "support/SmallVolume.h"
 #include "support/TestSupport.h"
 
 #include <memory>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// Bytes that a file larger than the room left by DiskFillsUp starts with.
-QByteArray oldContent(const QByteArray& head) {
+// Bytes of about size that start with head.
+QByteArray oldContent(const QByteArray& head, int size = 4000) {
     QByteArray bytes = head;
-    while (bytes.size() < 40000)
+    while (bytes.size() < size)
         bytes += "old line " + QByteArray::number(bytes.size()) + '\n';
     return bytes;
 }
 
 const QString saved = u"保存照片成功！"_s;
+
+// Who saves the file, and where.
+enum Place {
+    Replaced,     // root: the file is replaced through a temporary file
+    InPlace,      // a user, in a folder that takes no new file: the file is rewritten
+    ForeignGroup, // a user, over a file whose group the user is not in
+};
+
+// A column "place" and a column "fault", with a row for each pair.
+void addPlaceAndFaultRows() {
+    QTest::addColumn<int>("place");
+    QTest::addColumn<int>("fault");
+    const std::pair<const char*, int> places[] = {{"replaced", Replaced},
+                                                  {"in place, folder takes no new file", InPlace},
+                                                  {"group that cannot be kept", ForeignGroup}};
+    for (const auto& [placeName, place] : places)
+        for (const auto& [faultName, fault] : SmallVolume::faults())
+            QTest::addRow("%s, %s", placeName, faultName) << place << fault;
+}
+
+// Gives the file, and for ForeignGroup its folder, to the user who saves it.
+bool prepare(int place, const QString& folder, const QString& file) {
+    const QByteArray name = QFile::encodeName(file);
+    switch (place) {
+    case InPlace:
+        return ::chown(name.constData(), ActingAsUser::Uid, ActingAsUser::Gid) == 0;
+    case ForeignGroup:
+        return ::chown(QFile::encodeName(folder).constData(), ActingAsUser::Uid,
+                       ActingAsUser::Gid) == 0 &&
+               ::chown(name.constData(), ActingAsUser::Uid, ActingAsUser::OtherGid) == 0 &&
+               ::chmod(name.constData(), 0664) == 0;
+    default:
+        return true;
+    }
+}
+
+ino_t inodeOf(const QString& file) {
+    struct stat status {};
+    return ::stat(QFile::encodeName(file).constData(), &status) == 0 ? status.st_ino : 0;
+}
+
+// A folder name long enough that config.ini grows by more than the room DiskFillsUp leaves.
+const QString longFolder = u"/new/"_s + QString(16000, u'n');
 
 } // namespace
 
@@ -67,6 +116,8 @@ private slots:
     void configIni();
     void photo_data();
     void photo();
+    void inPlaceOnAFullDiskSavesWhatFits_data();
+    void inPlaceOnAFullDiskSavesWhatFits();
     void cutSnapshot_data();
     void cutSnapshot();
 };
@@ -94,11 +145,12 @@ void TestFaultsFiles::cleanup() {
 }
 
 void TestFaultsFiles::configIni_data() {
-    SmallVolume::addFaultRows();
+    addPlaceAndFaultRows();
 }
 
 // The settings dialog's OK saves config.ini in the program folder.
 void TestFaultsFiles::configIni() {
+    QFETCH(int, place);
     QFETCH(int, fault);
     AppPath = volume->path() + u'/';
     config = std::make_unique<TConfig>();
@@ -107,17 +159,23 @@ void TestFaultsFiles::configIni() {
     const QByteArray old = oldContent("[Config]\nPhotoPath=/old\nPhotoType=JPG\n[Notes]\n");
     writeBytes(ini, old);
     AppConfig->Load();
+    QVERIFY(prepare(place, volume->path(), ini));
     QVERIFY(volume->breakWith(fault));
     const QStringList files = volume->files();
 
     TFormConfig form;
     const int result = showModalAndDrive(form, [&] {
-        form.EdtPath->setText(u"/new"_s);
-        QTest::mouseClick(form.btnOK, Qt::LeftButton);
+        form.EdtPath->setText(longFolder);
+        {
+            std::optional<ActingAsUser> user;
+            if (place != Replaced)
+                QVERIFY(user.emplace().active());
+            QTest::mouseClick(form.btnOK, Qt::LeftButton);
+        }
         QCOMPARE(app.errors, QStringList{u"Unable to write to "_s + ini + u'.'});
         QVERIFY(app.messages.isEmpty());
         QVERIFY(form.isVisible());
-        QCOMPARE(AppConfig->PhotoPath, u"/new"_s);
+        QCOMPARE(AppConfig->PhotoPath, longFolder);
         QTest::mouseClick(form.btnCancel, Qt::LeftButton);
     });
     QCOMPARE(result, int(mrCancel));
@@ -126,11 +184,12 @@ void TestFaultsFiles::configIni() {
 }
 
 void TestFaultsFiles::photo_data() {
-    SmallVolume::addFaultRows();
+    addPlaceAndFaultRows();
 }
 
 // "确定保存" writes the cut photo into the photo folder, over a photo of the same name.
 void TestFaultsFiles::photo() {
+    QFETCH(int, place);
     QFETCH(int, fault);
     useCacheFolder(roomy->path());
     writeSnapshot(quarters(160, 120));
@@ -138,13 +197,19 @@ void TestFaultsFiles::photo() {
     const QString photo = volume->path() + u"/photo.BMP"_s;
     const QByteArray old = oldContent("BM an earlier photo\n");
     writeBytes(photo, old);
+    QVERIFY(prepare(place, volume->path(), photo));
     QVERIFY(volume->breakWith(fault));
     const QStringList files = volume->files();
 
     TFormPhotoOk form;
     const int result = showModalAndDrive(form, [&] {
         cut(form);
-        saveAs(form, u"photo"_s);
+        {
+            std::optional<ActingAsUser> user;
+            if (place != Replaced)
+                QVERIFY(user.emplace().active());
+            saveAs(form, u"photo"_s);
+        }
         QCOMPARE(app.errors, QStringList{writeError(fault, photo)});
         QVERIFY(app.messages.isEmpty());
         QCOMPARE(form.edtName->text(), u"photo"_s);
@@ -159,6 +224,57 @@ void TestFaultsFiles::photo() {
     QCOMPARE(app.errors.size(), 1);
     QCOMPARE(fileBytes(photo), old);
     QCOMPARE(volume->files(), files);
+}
+
+void TestFaultsFiles::inPlaceOnAFullDiskSavesWhatFits_data() {
+    QTest::addColumn<bool>("photo"); // else config.ini
+    QTest::newRow("config.ini") << false;
+    QTest::newRow("photo") << true;
+}
+
+// Rewritten in place, a file that needs no more room than it has is saved whole, even on a
+// full disk.
+void TestFaultsFiles::inPlaceOnAFullDiskSavesWhatFits() {
+    QFETCH(bool, photo);
+    useCacheFolder(roomy->path());
+    writeSnapshot(quarters(160, 120));
+    AppPath = volume->path() + u'/';
+    config = std::make_unique<TConfig>();
+    AppConfig = config.get();
+    AppConfig->PhotoPath = volume->path();
+    AppConfig->PhotoType = u"BMP"_s;
+    const QString file = volume->path() + (photo ? u"/photo.BMP"_s : u"/config.ini"_s);
+    writeBytes(file, oldContent("[Config]\nPhotoPath=/old\n", 40000));
+    QVERIFY(prepare(InPlace, volume->path(), file));
+    const ino_t inode = inodeOf(file);
+    QVERIFY(volume->breakWith(SmallVolume::DiskFull));
+
+    if (photo) {
+        TFormPhotoOk form;
+        showModalAndDrive(form, [&] {
+            cut(form);
+            {
+                const ActingAsUser user;
+                QVERIFY(user.active());
+                saveAs(form, u"photo"_s);
+            }
+            QTest::mouseClick(form.B4, Qt::LeftButton);
+        });
+        QCOMPARE(app.messages, QStringList{saved});
+        QCOMPARE(rgb(QImage(file, "BMP")), rgb(photoOf(form)));
+    } else {
+        {
+            const ActingAsUser user;
+            QVERIFY(user.active());
+            Dispatch([] { AppConfig->Save(); });
+        }
+        TConfig reread;
+        reread.Load();
+        QCOMPARE(reread.PhotoPath, volume->path());
+        QCOMPARE(reread.PhotoType, u"BMP"_s);
+    }
+    QVERIFY(app.errors.isEmpty());
+    QCOMPARE(inodeOf(file), inode);
 }
 
 void TestFaultsFiles::cutSnapshot_data() {

@@ -1,14 +1,15 @@
 // Where files go when their place is not what it seems: a symbolic link at the snapshot or
 // at a photo is replaced and its target left alone, the snapshot's cache folder is used
 // only when it is private to the user, there is no snapshot file without a home folder,
-// and config.ini in a folder that takes no new file is rewritten in place, keeping the
-// owner and mode of the file it replaces.
+// config.ini in a folder that takes no new file is rewritten in place, and a replaced
+// config.ini keeps the owner and mode of the old one, its group where the user may.
 #define QTEST_QPA_MOUSE_HANDLING // mouse events go through the window, as real ones do
 #include "tst_photo_support.h"
 
 #include "TButton.h"
 #include "TEdit.h"
 #include "UntConfig.h"
+#include "support/ActingAsUser.h"
 #include "support/SmallVolume.h"
 #include "support/TestSupport.h"
 
@@ -16,6 +17,7 @@
 #include <QDir>
 #include <QScopeGuard>
 #include <memory>
+#include <optional>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -92,6 +94,7 @@ private slots:
     void cacheFolderNotPrivateIsNotUsed_data();
     void cacheFolderNotPrivateIsNotUsed();
     void noHomeNoSnapshotFile();
+    void replacedFileKeepsOwnerAndMode_data();
     void replacedFileKeepsOwnerAndMode();
     void folderWithoutRoomForNewFilesIsWrittenInPlace();
 };
@@ -210,26 +213,49 @@ void TestFaultsFilesPlaces::noHomeNoSnapshotFile() {
     QVERIFY(!QFileInfo::exists(u"/.cache/lanye-camera"_s));
 }
 
-// config.ini replaced through a temporary file: the new file has the old one's mode, and
-// its owner when the test may give files away.
+void TestFaultsFilesPlaces::replacedFileKeepsOwnerAndMode_data() {
+    QTest::addColumn<bool>("user"); // saved by a user, not by root
+    QTest::addColumn<uid_t>("owner");
+    QTest::addColumn<gid_t>("group");
+    QTest::addColumn<gid_t>("newGroup");
+    QTest::newRow("root gives the file back to its owner and group")
+        << false << uid_t(ActingAsUser::Uid) << gid_t(ActingAsUser::OtherGid)
+        << gid_t(ActingAsUser::OtherGid);
+    QTest::newRow("a user not in the file's group: the user's group")
+        << true << uid_t(ActingAsUser::Uid) << gid_t(ActingAsUser::OtherGid)
+        << gid_t(ActingAsUser::Gid);
+}
+
+// config.ini replaced through a temporary file, never rewritten in place: the new file has
+// the old one's mode and owner, and its group where the user may give it.
 void TestFaultsFilesPlaces::replacedFileKeepsOwnerAndMode() {
+    QFETCH(bool, user);
+    QFETCH(uid_t, owner);
+    QFETCH(gid_t, group);
+    QFETCH(gid_t, newGroup);
+    if (::geteuid() != 0)
+        QSKIP("Giving files to another user needs root");
     const QString ini = AppConfig->IniFile->FileName();
     const QByteArray name = QFile::encodeName(ini);
     writeBytes(ini, "[Config]\nPhotoPath=/old\n");
-    QCOMPARE(::chmod(name.constData(), 0604), 0);
-    const bool root = ::geteuid() == 0;
-    if (root)
-        QCOMPARE(::chown(name.constData(), 65534, 65534), 0);
+    QCOMPARE(::chmod(name.constData(), 0664), 0);
+    QCOMPARE(::chown(name.constData(), owner, group), 0);
+    QCOMPARE(::chown(QFile::encodeName(program->path()).constData(), ActingAsUser::Uid,
+                     ActingAsUser::Gid),
+             0);
     const struct stat before = statusOf(ini);
 
-    AppConfig->IniFile->WriteString(u"Config"_s, u"PhotoPath"_s, u"/new"_s);
+    {
+        std::optional<ActingAsUser> saver;
+        if (user)
+            QVERIFY(saver.emplace().active());
+        AppConfig->IniFile->WriteString(u"Config"_s, u"PhotoPath"_s, u"/new"_s);
+    }
     const struct stat after = statusOf(ini);
     QVERIFY(after.st_ino != before.st_ino); // a new file took the name
     QCOMPARE(after.st_mode, before.st_mode);
-    if (root) {
-        QCOMPARE(after.st_uid, uid_t(65534));
-        QCOMPARE(after.st_gid, gid_t(65534));
-    }
+    QCOMPARE(after.st_uid, owner);
+    QCOMPARE(after.st_gid, newGroup);
     QCOMPARE(fileBytes(ini), QByteArray("[Config]\nPhotoPath=/new\n"));
     QCOMPARE(entries(program->path()).filter(u"config"_s), QStringList{u"config.ini"_s});
 }

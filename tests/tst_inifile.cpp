@@ -1,5 +1,6 @@
 // The ini file: reads and writes straight to disk, names without regard to case,
-// every untouched byte kept, GB18030 text, atomic replacement and write errors.
+// every untouched byte kept, GB18030 or UTF-8 text as the file holds it, several keys in
+// one replacement, the size limit, atomic replacement and write errors.
 #include "Exception.h"
 #include "IniFile.h"
 
@@ -24,6 +25,14 @@ void writeBytes(const QString& path, const QByteArray& bytes) {
     QVERIFY(file.open(QIODevice::WriteOnly));
     QCOMPARE(file.write(bytes), bytes.size());
 }
+
+QByteArray utf8(const QString& text) {
+    return text.toUtf8();
+}
+
+const QByteArray utf8Mark("\xEF\xBB\xBF");
+
+constexpr qsizetype maxFileSize = 1024 * 1024; // what the reader loads at most
 
 QByteArray readBytes(const QString& path) {
     QFile file(path);
@@ -126,6 +135,125 @@ private slots:
         const QString folder = QStringLiteral("/home/用户/照片𠀀"); // the last one is beyond GBK
         ini.WriteString(u"Config"_s, u"PhotoPath"_s, folder);
         QCOMPARE(readBytes(path()), QByteArray("[Config]\nPhotoPath=") + gbk(folder) + '\n');
+        QCOMPARE(ini.ReadString(u"Config"_s, u"PhotoPath"_s, QString()), folder);
+    }
+
+    // A file is read in the encoding it was written in and written back in it, byte for
+    // byte but for the value written; "Camera" reads the same before and after.
+    void encodings_data() {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QString>("camera");
+        QTest::addColumn<QString>("value"); // written to PhotoPath
+        QTest::addColumn<QByteArray>("after");
+        const QString camera = u"USB 高清摄像头"_s;
+        const QString folder = u"/照片/新"_s;
+        QTest::newRow("GB18030") << "[Config]\r\nCamera=" + gbk(camera) + "\r\nPhotoPath=/old\r\n"
+                                 << camera << folder
+                                 << "[Config]\r\nCamera=" + gbk(camera) +
+                                        "\r\nPhotoPath=" + gbk(folder) + "\r\n";
+        QTest::newRow("UTF-8") << "[Config]\nCamera=" + utf8(camera) + "\nPhotoPath=/old\n"
+                               << camera << folder
+                               << "[Config]\nCamera=" + utf8(camera) +
+                                      "\nPhotoPath=" + utf8(folder) + '\n';
+        // The mark no longer hides the first section.
+        QTest::newRow("UTF-8 with a byte-order mark")
+            << utf8Mark + "[Config]\nCamera=" + utf8(camera) + "\nPhotoPath=/old\n"
+            << camera << folder
+            << utf8Mark + "[Config]\nCamera=" + utf8(camera) + "\nPhotoPath=" + utf8(folder) + '\n';
+        QTest::newRow("UTF-8 with a byte-order mark, ASCII text")
+            << utf8Mark + "[Config]\nCamera=/dev/video2\nPhotoPath=/old\n"
+            << u"/dev/video2"_s << folder
+            << utf8Mark + "[Config]\nCamera=/dev/video2\nPhotoPath=" + utf8(folder) + '\n';
+        QTest::newRow("ASCII") << QByteArray("[Config]\nCamera=/dev/video2\nPhotoPath=/old\n")
+                               << u"/dev/video2"_s << folder
+                               << "[Config]\nCamera=/dev/video2\nPhotoPath=" + gbk(folder) + '\n';
+        // One stray byte, and the file is GB18030: its UTF-8 "照片" reads as "鐓х墖".
+        QTest::newRow("invalid UTF-8")
+            << "[Config]\nNote=caf\xe9\nCamera=" + utf8(u"照片"_s) + "\nPhotoPath=/old\n"
+            << u"鐓х墖"_s << folder
+            << "[Config]\nNote=caf\xe9\nCamera=" + utf8(u"照片"_s) + "\nPhotoPath=" + gbk(folder) +
+                   '\n';
+        // "图片" in GBK is also valid UTF-8 (for "ͼƬ"), of two-byte characters only.
+        QTest::newRow("GBK that is also valid UTF-8")
+            << "[Config]\nCamera=" + gbk(u"/home/u/图片"_s) + "\nPhotoPath=/old\n"
+            << u"/home/u/图片"_s << folder
+            << "[Config]\nCamera=" + gbk(u"/home/u/图片"_s) + "\nPhotoPath=" + gbk(folder) + '\n';
+        // Where the new bytes alone would read in another encoding, they get its mark.
+        QTest::newRow("UTF-8 losing its last Chinese character")
+            << "[Config]\nCamera=" + utf8(u"café"_s) + "\nPhotoPath=" + utf8(folder) + '\n'
+            << u"café"_s << u"/new"_s
+            << utf8Mark + "[Config]\nCamera=" + utf8(u"café"_s) + "\nPhotoPath=/new\n";
+        QTest::newRow("GB18030 that would read as UTF-8")
+            << QByteArray("[Config]\nCamera=/dev/video2\nPhotoPath=/old\n") << u"/dev/video2"_s
+            << u"酄丂"_s
+            << "\x84\x31\x95\x33[Config]\nCamera=/dev/video2\nPhotoPath=" + gbk(u"酄丂"_s) + '\n';
+    }
+    void encodings() {
+        QFETCH(QByteArray, before);
+        QFETCH(QString, camera);
+        QFETCH(QString, value);
+        QFETCH(QByteArray, after);
+        writeBytes(path(), before);
+        TIniFile ini(path());
+        QCOMPARE(ini.ReadString(u"Config"_s, u"Camera"_s, QString()), camera);
+        ini.WriteString(u"Config"_s, u"PhotoPath"_s, value);
+        QCOMPARE(readBytes(path()), after);
+        QCOMPARE(ini.ReadString(u"Config"_s, u"PhotoPath"_s, QString()), value);
+        QCOMPARE(ini.ReadString(u"Config"_s, u"Camera"_s, QString()), camera);
+    }
+
+    // Several keys in one pass: the ones there are replaced where they stand, the others
+    // added in the order given, a name given twice written once with its last value.
+    void severalKeysAtOnce() {
+        writeBytes(path(), "[Config]\nPhotoType=JPG\nX=1\n[Other]\nPhotoPath=/no\n");
+        TIniFile ini(path());
+        ini.WriteStrings(u"config"_s, {{u"PhotoPath"_s, u"/p"_s},
+                                       {u"PhotoType"_s, u"BMP"_s},
+                                       {u"Camera"_s, u"/dev/video0"_s},
+                                       {u"photopath"_s, u"/new"_s}});
+        QCOMPARE(readBytes(path()), QByteArray("[Config]\nPhotoType=BMP\nX=1\nPhotoPath=/new\n"
+                                               "Camera=/dev/video0\n[Other]\nPhotoPath=/no\n"));
+    }
+
+    // No write makes a file the reader would not load: one that would grow past 1 MiB is
+    // left as it was, and so are all the keys of a write of several.
+    void sizeLimit_data() {
+        QTest::addColumn<qsizetype>("over"); // bytes the file would have past the limit
+        QTest::addColumn<bool>("twoKeys");   // else PhotoPath alone
+        QTest::newRow("exactly at the limit") << qsizetype(0) << false;
+        QTest::newRow("one byte over") << qsizetype(1) << false;
+        QTest::newRow("two keys at the limit") << qsizetype(0) << true;
+        // PhotoPath alone would shrink the file; with PhotoType added it is one byte over.
+        QTest::newRow("two keys, one byte over") << qsizetype(1) << true;
+    }
+    void sizeLimit() {
+        QFETCH(qsizetype, over);
+        QFETCH(bool, twoKeys);
+        const QByteArray oldFolder = '/' + QByteArray(29, 'o');
+        const QByteArray head = "[Config]\nPhotoPath=" + oldFolder + '\n';
+        const QByteArray typeLine("PhotoType=BMP\n");
+        const QByteArray padding = '#' + QByteArray(maxFileSize - head.size() - 2, '-') + '\n';
+        const QByteArray before = padding + head;
+        QCOMPARE(before.size(), maxFileSize);
+        writeBytes(path(), before);
+        const qsizetype length = oldFolder.size() - (twoKeys ? typeLine.size() : 0) + over;
+        const QString folder = u'/' + QString(length - 1, u'f');
+        TIniFile ini(path());
+        const auto write = [&] {
+            if (twoKeys)
+                ini.WriteStrings(u"Config"_s,
+                                 {{u"PhotoPath"_s, folder}, {u"PhotoType"_s, u"BMP"_s}});
+            else
+                ini.WriteString(u"Config"_s, u"PhotoPath"_s, folder);
+        };
+        if (over > 0) {
+            QVERIFY_THROWS_EXCEPTION(EIniFileException, write());
+            QCOMPARE(readBytes(path()), before);
+            return;
+        }
+        write();
+        QCOMPARE(readBytes(path()), padding + "[Config]\nPhotoPath=" + folder.toLatin1() + '\n' +
+                                        (twoKeys ? typeLine : QByteArray()));
         QCOMPARE(ini.ReadString(u"Config"_s, u"PhotoPath"_s, QString()), folder);
     }
 

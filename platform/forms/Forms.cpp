@@ -216,7 +216,3 @@ void TForm::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     Realign(this);
 }
-
-TForm* GetParentForm(const QWidget* control) {
-    return control ? qobject_cast<TForm*>(control->window()) : nullptr;
-}

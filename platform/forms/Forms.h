@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ModalResult.h"
 #include "PublishedEvents.h"
 
 #include <QWidget>
@@ -7,19 +8,18 @@
 class QEventLoop;
 class TButton;
 
-enum TModalResult : int { mrNone = 0, mrOk = 1, mrCancel = 2 };
 enum class TPosition { poDesigned, poMainFormCenter };
 
 // A window of the program: a top-level widget with the form library's modal showing,
 // modal results, placement, keyboard rules and alignment of its controls.
-class TForm : public QWidget, public TPublishedEvents {
+class TForm : public QWidget, public TPublishedEvents, public TModalResultOwner {
     Q_OBJECT
 public:
     explicit TForm(QWidget* parent = nullptr);
     ~TForm() override;
 
     int ModalResult() const { return FModalResult; }
-    void SetModalResult(int result);
+    void SetModalResult(int result) override;
 
     // Shows the form modally; returns when the modal result is no longer 0.
     int ShowModal();
@@ -59,6 +59,3 @@ private:
     int FModalResult = mrNone;
     QEventLoop* FModalLoop = nullptr;
 };
-
-// The form that a control lies on, or nullptr.
-TForm* GetParentForm(const QWidget* control);

@@ -1,7 +1,7 @@
 #include "TButton.h"
 
 #include "Application.h"
-#include "Forms.h"
+#include "ModalResult.h"
 
 #include <QKeyEvent>
 
@@ -16,7 +16,7 @@ void TButton::SetDefault(bool value) {
 }
 
 void TButton::Click() {
-    if (TForm* form = GetParentForm(this))
+    if (TModalResultOwner* form = ModalResultOwnerOf(this))
         form->SetModalResult(FModalResult);
     if (OnClick)
         Dispatch([this] { OnClick(this); });

@@ -1,19 +1,16 @@
 #include "FileWrite.h"
 
+#include "SysUtils.h"
+
 #include <QFile>
 #include <QRandomGenerator>
 #include <cerrno>
 #include <climits>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-
-QString SystemReason(int error) {
-    return QString::fromLocal8Bit(std::strerror(error));
-}
 
 TFileWriteResult Failed(TFileWriteResult::Stage stage, int error) {
     return {stage, SystemReason(error)};
@@ -74,17 +71,35 @@ int CreateTemporary(const QByteArray& folder, mode_t mode, QByteArray& name) {
     return -1;
 }
 
-// Keeps the owner and mode of the file the temporary one replaces.
-bool TakeOver(int fd, const struct stat& old) {
+// Gives the temporary file the owner, group and mode of the file it replaces, as far as
+// the user may. A group the user is not in cannot be given: the new file keeps the user's,
+// which is no reason to write the old file in place instead.
+void TakeOver(int fd, const struct stat& old) {
     struct stat now {};
-    if (::fstat(fd, &now) != 0)
-        return false;
-    if ((now.st_uid != old.st_uid || now.st_gid != old.st_gid) &&
+    if (::fstat(fd, &now) == 0 && (now.st_uid != old.st_uid || now.st_gid != old.st_gid) &&
         ::fchown(fd, old.st_uid, old.st_gid) != 0)
-        return false;
-    return ::fchmod(fd, old.st_mode & 07777) == 0;
+        (void)::fchown(fd, uid_t(-1), old.st_gid);
+    // After fchown, which clears the set-user-ID bit.
+    (void)::fchmod(fd, old.st_mode & 07777);
 }
 
+// Reserves room for length bytes from the start of the file without changing its size or
+// content, or fails. Not posix_fallocate: where the file system cannot reserve, glibc's
+// falls back to writing into the file and growing it, the very thing this must not do.
+bool Reserve(int fd, qsizetype length) {
+    if (length == 0)
+        return true;
+#if defined(Q_OS_LINUX)
+    return ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, off_t(length)) == 0;
+#else
+    errno = EOPNOTSUPP;
+    return false;
+#endif
+}
+
+// Where the name cannot be replaced: the room for the new content is reserved first, so
+// that a full disk fails before a byte changes; only then is the file overwritten, cut to
+// length and synced.
 TFileWriteResult WriteInPlace(const QByteArray& name, const QByteArray& bytes,
                               TFileWriteMode mode) {
     const int fd = ::open(name.constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -95,7 +110,8 @@ TFileWriteResult WriteInPlace(const QByteArray& name, const QByteArray& bytes,
         ::close(fd);
         return Failed(TFileWriteResult::Create, EINVAL);
     }
-    const bool ok = WriteAll(fd, bytes) && ::ftruncate(fd, off_t(bytes.size())) == 0 &&
+    const bool ok = Reserve(fd, bytes.size()) && WriteAll(fd, bytes) &&
+                    ::ftruncate(fd, off_t(bytes.size())) == 0 &&
                     (!mode.sync || ::fdatasync(fd) == 0);
     const int error = errno;
     if (::close(fd) != 0 || !ok)
@@ -121,7 +137,7 @@ TFileWriteResult WriteWholeFile(const QString& fileName, const QByteArray& bytes
     if (exists && S_ISDIR(old.st_mode))
         return {TFileWriteResult::Create, QStringLiteral("Filename refers to a directory")};
     const bool replacing = exists && S_ISREG(old.st_mode);
-    if (replacing && ::access(name.constData(), W_OK) != 0)
+    if (replacing && ::faccessat(AT_FDCWD, name.constData(), W_OK, AT_EACCESS) != 0)
         return {TFileWriteResult::Create,
                 QStringLiteral("Existing file %1 is not writable").arg(fileName)};
 
@@ -130,6 +146,7 @@ TFileWriteResult WriteWholeFile(const QString& fileName, const QByteArray& bytes
         CreateTemporary(FolderOf(name), replacing ? (old.st_mode & 0777) : 0666, temporary);
     if (fd < 0) {
         const int error = errno;
+        // A folder that takes no new file: the only way left is the file itself.
         if (replacing)
             return WriteInPlace(name, bytes, mode);
         return Failed(TFileWriteResult::Create, error);
@@ -139,10 +156,8 @@ TFileWriteResult WriteWholeFile(const QString& fileName, const QByteArray& bytes
         ::unlink(temporary.constData());
         return Failed(stage, error);
     };
-    if (replacing && !TakeOver(fd, old)) {
-        discard(TFileWriteResult::Create, errno);
-        return WriteInPlace(name, bytes, mode);
-    }
+    if (replacing)
+        TakeOver(fd, old);
     if (!WriteAll(fd, bytes) || (mode.sync && ::fdatasync(fd) != 0))
         return discard(TFileWriteResult::Write, errno);
     if (::close(fd) != 0) {

@@ -21,11 +21,18 @@ struct TFileWriteResult {
     explicit operator bool() const { return stage == Done; }
 };
 
-// Writes bytes as the whole new content of fileName. The bytes go to a temporary file
-// with a short name of its own in the same folder, which then replaces the directory
-// entry: a failed write leaves the old file as it was and nothing behind. A replaced
-// file keeps its owner and mode. Where no temporary file can be made beside it (a folder
-// without write access) or the owner cannot be kept, an existing regular file is
-// rewritten in place instead.
+// Writes bytes as the whole new content of fileName. A failed write leaves the old file
+// byte for byte as it was, and nothing behind.
+//
+// The bytes go to a temporary file with a short name of its own in the same folder, which
+// then replaces the directory entry. The new file keeps the old one's mode, and its owner
+// and group where the user may give them; otherwise it is the user's, with the user's
+// group. Only where the name cannot be replaced (a folder that takes no new file, a file
+// mounted over its name) is an existing regular file rewritten in place, and then only
+// once room for all of the new content is reserved, so that a full disk fails before a
+// byte changes.
+//
+// Not QSaveFile: it keeps no owner or group, its in-place fallback truncates the old file
+// before the new content is known to fit, and it always writes through a symbolic link.
 TFileWriteResult WriteWholeFile(const QString& fileName, const QByteArray& bytes,
                                 TFileWriteMode mode = {});

@@ -2,19 +2,20 @@
 
 #include "Exception.h"
 #include "FileWrite.h"
+#include "IniEncoding.h"
 #include "RegularFile.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <QStringList>
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 namespace {
-
-const char* const codec = "GB18030";
 
 // Far above any real settings file; a larger one is not ours and is never loaded.
 constexpr qint64 MaxFileSize = 1024 * 1024;
@@ -44,6 +45,8 @@ bool isAscii(QByteArrayView bytes) {
 // One decoder for the whole file, reset for every piece; pure ASCII needs none.
 class Decoder {
 public:
+    explicit Decoder(TIniEncoding encoding) : FEncoding(encoding) {}
+
     // A character cut short at the end of the piece decodes as a replacement character,
     // as it does when a line break follows: the decoder would otherwise hold its bytes
     // back and drop them, and a line would read differently once a write puts a line
@@ -53,8 +56,11 @@ public:
             return QString::fromLatin1(bytes);
         if (FDecoder)
             FDecoder->resetState();
+        else if (FEncoding == TIniEncoding::Utf8)
+            // A U+FEFF that starts a value is part of it; the file's own mark is never decoded.
+            FDecoder.emplace(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
         else
-            FDecoder.emplace(codec);
+            FDecoder.emplace("GB18030");
         QString text = (*FDecoder)(bytes);
         text += (*FDecoder)(QByteArrayView("\n", 1));
         text.chop(1);
@@ -62,11 +68,13 @@ public:
     }
 
 private:
+    TIniEncoding FEncoding;
     std::optional<QStringDecoder> FDecoder;
 };
 
-QByteArray encode(const QString& text) {
-    QStringEncoder encoder(codec);
+QByteArray encode(const QString& text, TIniEncoding encoding) {
+    QStringEncoder encoder = encoding == TIniEncoding::Utf8 ? QStringEncoder(QStringEncoder::Utf8)
+                                                            : QStringEncoder("GB18030");
     return encoder(text);
 }
 
@@ -93,17 +101,20 @@ struct Line {
     qsizetype next = 0;
 };
 
-// Where a key lives, found in one pass over the file.
+// Where the keys live, found in one pass over the file.
 struct Place {
     bool section = false;
-    std::optional<Line> key;
-    Line sectionLast; // the section's last non-blank line (or its header)
+    std::vector<std::optional<Line>> keys; // one for each name asked for
+    Line sectionLast;                      // the section's last non-blank line (or its header)
 };
 
-Place find(QByteArrayView bytes, const QString& section, const QString& ident) {
-    Decoder decode;
+Place find(QByteArrayView bytes, const TIniText& text, const QString& section,
+           const QStringList& idents) {
+    Decoder decode(text.encoding);
     Place place;
+    place.keys.resize(size_t(idents.size()));
     Line line;
+    line.next = text.markSize;
     while (line.next < bytes.size()) {
         line.start = line.next;
         const auto* found = static_cast<const char*>(
@@ -113,17 +124,17 @@ Place find(QByteArrayView bytes, const QString& section, const QString& ident) {
         line.end = newline < 0 ? bytes.size() : newline;
         if (newline >= 0 && line.end > line.start && bytes[line.end - 1] == '\r')
             --line.end;
-        const QByteArrayView text = bytes.sliced(line.start, line.end - line.start);
+        const QByteArrayView content = bytes.sliced(line.start, line.end - line.start);
 
         qsizetype first = 0;
-        while (first < text.size() && isBlankByte(text[first]))
+        while (first < content.size() && isBlankByte(content[first]))
             ++first;
-        if (first == text.size())
+        if (first == content.size())
             continue; // blank
-        if (text[first] == '[') {
+        if (content[first] == '[') {
             if (place.section)
                 break;
-            const QString rest = decode(text.sliced(first + 1));
+            const QString rest = decode(content.sliced(first + 1));
             const qsizetype close = rest.indexOf(u']');
             if (sameName(trimBlanks(close < 0 ? rest : rest.left(close)), section)) {
                 place.section = true;
@@ -134,9 +145,14 @@ Place find(QByteArrayView bytes, const QString& section, const QString& ident) {
         if (!place.section)
             continue;
         place.sectionLast = line;
-        const qsizetype equals = text.indexOf('=');
-        if (!place.key && equals >= 0 && isName(text.first(equals), ident, decode))
-            place.key = line;
+        const qsizetype equals = content.indexOf('=');
+        if (equals < 0)
+            continue;
+        for (qsizetype k = 0; k < idents.size(); ++k)
+            if (!place.keys[size_t(k)] && isName(content.first(equals), idents[k], decode)) {
+                place.keys[size_t(k)] = line;
+                break;
+            }
     }
     return place;
 }
@@ -156,11 +172,11 @@ QByteArray lineBreakOf(QByteArrayView bytes) {
 
 // A value with blanks at either end, or one that is quoted itself, is written in double
 // quotes, which the reader strips, so that it reads back as it was.
-QByteArray quoted(const QString& value) {
+QByteArray quoted(const QString& value, TIniEncoding encoding) {
     const bool needsQuotes =
         !value.isEmpty() && (isBlank(value.front()) || isBlank(value.back()) ||
                              (value.size() >= 2 && value.front() == u'"' && value.back() == u'"'));
-    return needsQuotes ? '"' + encode(value) + '"' : encode(value);
+    return needsQuotes ? '"' + encode(value, encoding) + '"' : encode(value, encoding);
 }
 
 QString unquoted(const QString& value) {
@@ -173,6 +189,72 @@ bool hasLineBreak(const QString& text) {
     return text.contains(u'\n') || text.contains(u'\r');
 }
 
+// The values to write, each name once, the last value given for it counting.
+TIniValues distinct(const TIniValues& values) {
+    TIniValues result;
+    for (const auto& [ident, value] : values) {
+        const auto same = std::find_if(result.begin(), result.end(), [&](const auto& entry) {
+            return sameName(entry.first, ident);
+        });
+        if (same != result.end())
+            same->second = value;
+        else
+            result.append({ident, value});
+    }
+    return result;
+}
+
+// The file with the values written: found keys get their new value in place, the others
+// are added at the end of the section, the section at the end of the file when missing.
+QByteArray written(const QByteArray& bytes, const TIniText& text, const QString& section,
+                   const TIniValues& values) {
+    QStringList idents;
+    for (const auto& entry : values)
+        idents << entry.first;
+    const Place place = find(bytes, text, section, idents);
+    const QByteArray lineBreak = lineBreakOf(bytes);
+
+    struct Replacement {
+        qsizetype valueStart;
+        qsizetype lineEnd;
+        QByteArray value;
+    };
+    std::vector<Replacement> replacements;
+    QByteArray added;
+    for (qsizetype k = 0; k < values.size(); ++k) {
+        const QByteArray value = quoted(values[k].second, text.encoding);
+        if (const std::optional<Line>& key = place.keys[size_t(k)])
+            replacements.push_back({bytes.indexOf('=', key->start) + 1, key->end, value});
+        else
+            added += encode(values[k].first, text.encoding) + '=' + value + lineBreak;
+    }
+    std::sort(
+        replacements.begin(), replacements.end(),
+        [](const Replacement& a, const Replacement& b) { return a.valueStart < b.valueStart; });
+
+    QByteArray output;
+    output.reserve(bytes.size() + added.size() + section.size() * 4 + 16);
+    qsizetype done = 0;
+    for (const Replacement& replacement : replacements) {
+        output += QByteArrayView(bytes).sliced(done, replacement.valueStart - done);
+        output += replacement.value;
+        done = replacement.lineEnd;
+    }
+    if (!added.isEmpty()) {
+        const qsizetype insertAt = place.section ? place.sectionLast.next : bytes.size();
+        output += QByteArrayView(bytes).sliced(done, insertAt - done);
+        // The line the new ones follow must end in a line break.
+        if (insertAt > text.markSize && bytes[insertAt - 1] != '\n')
+            output += lineBreak;
+        if (!place.section)
+            output += '[' + encode(section, text.encoding) + ']' + lineBreak;
+        output += added;
+        done = insertAt;
+    }
+    output += QByteArrayView(bytes).sliced(done);
+    return output;
+}
+
 } // namespace
 
 TIniFile::TIniFile(QString fileName) : FFileName(std::move(fileName)) {}
@@ -183,20 +265,29 @@ QString TIniFile::ReadString(const QString& section, const QString& ident,
     if (!content.bytes)
         return defaultValue;
     const QByteArrayView bytes(*content.bytes);
-    const Place place = find(bytes, section, ident);
-    if (!place.key)
+    const TIniText text = DetectIniText(bytes);
+    const std::optional<Line> key = find(bytes, text, section, {ident}).keys.front();
+    if (!key)
         return defaultValue;
-    const QByteArrayView text = bytes.sliced(place.key->start, place.key->end - place.key->start);
-    return unquoted(trimBlanks(Decoder()(text.sliced(text.indexOf('=') + 1))));
+    const QByteArrayView line = bytes.sliced(key->start, key->end - key->start);
+    return unquoted(trimBlanks(Decoder(text.encoding)(line.sliced(line.indexOf('=') + 1))));
 }
 
 void TIniFile::WriteString(const QString& section, const QString& ident, const QString& value) {
+    WriteStrings(section, {{ident, value}});
+}
+
+void TIniFile::WriteStrings(const QString& section, const TIniValues& values) {
     const auto fail = [this] {
         throw EIniFileException(
             QStringLiteral("Unable to write to %1").arg(QDir::toNativeSeparators(FFileName)));
     };
     // A line break would end the line early and add lines of its own.
-    if (hasLineBreak(section) || hasLineBreak(ident) || hasLineBreak(value))
+    const bool lineBreaks =
+        hasLineBreak(section) || std::any_of(values.begin(), values.end(), [](const auto& entry) {
+            return hasLineBreak(entry.first) || hasLineBreak(entry.second);
+        });
+    if (lineBreaks)
         fail();
     const TFileContent content = ReadRegularFile(FFileName, MaxFileSize);
     if (!content.bytes && !content.missing)
@@ -205,27 +296,15 @@ void TIniFile::WriteString(const QString& section, const QString& ident, const Q
     if (content.bytes && !(QFileInfo(FFileName).permissions() & QFileDevice::WriteOwner))
         fail();
     const QByteArray bytes = content.bytes.value_or(QByteArray());
-    const QByteArray lineBreak = lineBreakOf(bytes);
-    const Place place = find(bytes, section, ident);
-
-    QByteArray output;
-    output.reserve(bytes.size() + section.size() * 3 + ident.size() * 3 + value.size() * 3 + 16);
-    if (place.key) {
-        const qsizetype valueStart = bytes.indexOf('=', place.key->start) + 1;
-        output += QByteArrayView(bytes).first(valueStart);
-        output += quoted(value);
-        output += QByteArrayView(bytes).sliced(place.key->end);
-    } else {
-        // The line the new ones follow must end in a line break.
-        const qsizetype insertAt = place.section ? place.sectionLast.next : bytes.size();
-        output += QByteArrayView(bytes).first(insertAt);
-        if (insertAt > 0 && bytes[insertAt - 1] != '\n')
-            output += lineBreak;
-        if (!place.section)
-            output += '[' + encode(section) + ']' + lineBreak;
-        output += encode(ident) + '=' + quoted(value) + lineBreak;
-        output += QByteArrayView(bytes).sliced(insertAt);
-    }
+    const TIniText text = DetectIniText(bytes);
+    QByteArray output = written(bytes, text, section, distinct(values));
+    // A write never changes how the file reads: where the new bytes alone would be taken
+    // for another encoding, they start with the mark of their own.
+    if (DetectIniText(output).encoding != text.encoding)
+        output.prepend(IniEncodingMark(text.encoding));
+    // A file the reader would not load is no settings file.
+    if (output.size() > MaxFileSize)
+        fail();
     if (!WriteWholeFile(FFileName, output, {.sync = true, .followLink = true}))
         fail();
 }

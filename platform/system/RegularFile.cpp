@@ -1,18 +1,11 @@
 #include "RegularFile.h"
 
+#include "SysUtils.h"
+
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-namespace {
-
-QString SystemReason(int error) {
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
-} // namespace
 
 bool OpenRegularFile(QFile& file, const QString& fileName, QString& reason) {
     const QByteArray name = QFile::encodeName(fileName);

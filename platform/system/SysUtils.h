@@ -17,3 +17,6 @@ QString ChangeFileExt(const QString& fileName, const QString& extension);
 
 // Removes the characters with codes 0 to 32 at both ends, nothing else.
 QString Trim(const QString& text);
+
+// The system's text for an error number, as the error boxes show it.
+QString SystemReason(int error);

@@ -1,19 +1,25 @@
 // Fuzzes the ini file: arbitrary file bytes, then reads and writes of arbitrary names and
-// values. A value written under a name the format can hold must read back unchanged, and
-// must not change what any other name reads; a value with a line break is refused and
-// changes nothing. A file grown past the size limit reads as no file and is never written.
+// values, one key or two in one write. A value written under a name the format can hold
+// must read back unchanged, and must not change what any other name reads; a value with a
+// line break is refused and changes nothing. A write keeps the file's encoding and its
+// byte-order mark, and the encoding is detected as Qt's own UTF-8 decoder judges the bytes.
+// A file grown past the size limit reads as no file and is never written.
 //
 // Input: the file's bytes, then the names and values of the steps, each a string ended by
 // a backslash and another character ("\\\\" is one backslash); flags are taken from the
 // end: the last byte says whether the file exists, the one before it whether it is grown
 // past the limit (odd), the bytes before those whether each step writes (odd) or reads
-// (even). See corpus/inifile for examples.
+// (even) and, for a write, whether it writes a second key of the same section (odd). See
+// corpus/inifile for examples.
 #include "Exception.h"
+#include "IniEncoding.h"
 #include "IniFile.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdlib>
 #include <fuzzer/FuzzedDataProvider.h>
 #include <vector>
@@ -91,6 +97,32 @@ struct Entry {
 
 constexpr qint64 MaxFileSize = 1024 * 1024; // what the reader loads at most
 
+constexpr QByteArrayView Utf8Mark("\xEF\xBB\xBF");
+constexpr QByteArrayView Gb18030Mark("\x84\x31\x95\x33");
+
+// The detection against Qt's UTF-8 decoder: bytes without a mark are UTF-8 exactly when Qt
+// decodes them without error and they hold a character from U+0800 on (three bytes or
+// four).
+TIniText checkedDetection(QByteArrayView bytes) {
+    const TIniText text = DetectIniText(bytes);
+    if (bytes.startsWith(Utf8Mark)) {
+        check(text.encoding == TIniEncoding::Utf8 && text.markSize == Utf8Mark.size());
+        return text;
+    }
+    if (bytes.startsWith(Gb18030Mark)) {
+        check(text.encoding == TIniEncoding::Gb18030 && text.markSize == Gb18030Mark.size());
+        return text;
+    }
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
+                                                     QStringDecoder::Flag::ConvertInitialBom);
+    const QString decoded = decoder(bytes);
+    const bool longCharacter =
+        std::any_of(decoded.begin(), decoded.end(), [](QChar c) { return c.unicode() >= 0x800; });
+    check(text.markSize == 0);
+    check((text.encoding == TIniEncoding::Utf8) == (!decoder.hasError() && longCharacter));
+    return text;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -111,6 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             return 0;
         }
     }
+    checkedDetection(QByteArrayView(content.data(), qsizetype(content.size())));
     TIniFile ini(path);
     const QString absent = QStringLiteral("\x01absent");
     // What each name read or was last given; a write must leave every other name as it was.
@@ -125,28 +158,45 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     };
     for (int step = 0; step < 8 && input.remaining_bytes() > 0; ++step) {
         const bool write = input.ConsumeBool();
-        Entry entry{consumeText(input), consumeText(input), consumeText(input)};
-        if (write && representable(entry.section, entry.key) && hasLineBreak(entry.value)) {
-            const QByteArray before = contentOf(path);
+        const bool twoKeys = write && input.ConsumeBool();
+        std::vector<Entry> entries{{consumeText(input), consumeText(input), consumeText(input)}};
+        if (twoKeys)
+            entries.push_back({entries.front().section, consumeText(input), consumeText(input)});
+        const bool namesFit = std::all_of(entries.begin(), entries.end(), [](const Entry& entry) {
+            return representable(entry.section, entry.key);
+        });
+        if (!write || !namesFit) {
+            for (Entry& entry : entries) {
+                entry.value = ini.ReadString(entry.section, entry.key, absent);
+                remember(entry);
+            }
+            continue;
+        }
+        TIniValues values;
+        for (const Entry& entry : entries)
+            values.append({entry.key, entry.value});
+        const QByteArray before = contentOf(path);
+        if (std::any_of(entries.begin(), entries.end(),
+                        [](const Entry& entry) { return hasLineBreak(entry.value); })) {
             try {
-                ini.WriteString(entry.section, entry.key, entry.value);
+                ini.WriteStrings(entries.front().section, values);
                 std::abort(); // a line break would add lines of its own
             } catch (const EIniFileException&) {
             }
             check(contentOf(path) == before);
             continue;
         }
-        if (!write || !representable(entry.section, entry.key)) {
-            entry.value = ini.ReadString(entry.section, entry.key, absent);
-            remember(entry);
-            continue;
-        }
         try {
-            ini.WriteString(entry.section, entry.key, entry.value);
+            ini.WriteStrings(entries.front().section, values);
         } catch (const EIniFileException&) {
             std::abort(); // the folder is writable: a write must succeed
         }
-        remember(entry);
+        const QByteArray after = contentOf(path);
+        const TIniText was = DetectIniText(before == "<none>" ? QByteArray() : before);
+        check(checkedDetection(after).encoding == was.encoding);
+        check(after.startsWith(QByteArrayView(before).first(was.markSize)));
+        for (const Entry& entry : entries)
+            remember(entry);
         for (const Entry& old : known)
             check(ini.ReadString(old.section, old.key, absent) == old.value);
     }

@@ -25,11 +25,16 @@ SmallVolume::~SmallVolume() {
         umount2(FDir.path().toLocal8Bit().constData(), MNT_DETACH);
 }
 
+QList<std::pair<const char*, int>> SmallVolume::faults() {
+    return {{"disk full", DiskFull},
+            {"disk fills up during the write", DiskFillsUp},
+            {"folder turned read-only", ReadOnly}};
+}
+
 void SmallVolume::addFaultRows() {
     QTest::addColumn<int>("fault");
-    QTest::newRow("disk full") << int(DiskFull);
-    QTest::newRow("disk fills up during the write") << int(DiskFillsUp);
-    QTest::newRow("folder turned read-only") << int(ReadOnly);
+    for (const auto& [name, fault] : faults())
+        QTest::newRow(name) << fault;
 }
 
 bool SmallVolume::breakWith(int fault) {

@@ -2,6 +2,7 @@
 
 #include <QStringList>
 #include <QTemporaryDir>
+#include <utility>
 
 // A 256 KiB tmpfs mounted on a temporary folder while the object exists. Mounting needs
 // root; mounted() says whether it worked.
@@ -17,6 +18,8 @@ public:
     bool mounted() const { return FMounted; }
     QString path() const { return FDir.path(); }
 
+    // Each fault with the name of its test row.
+    static QList<std::pair<const char*, int>> faults();
     // Adds a column "fault" (int) with a row for each fault, for a data function.
     static void addFaultRows();
 
