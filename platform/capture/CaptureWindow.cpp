@@ -10,6 +10,7 @@
 
 #include <QPainter>
 #include <QPointer>
+#include <algorithm>
 
 std::chrono::milliseconds CaptureNoPictureWait(10000);
 
@@ -255,18 +256,35 @@ bool TCaptureWindow::WantsCamera() const {
     return FStatus != TStatus::Idle && FStatus != TStatus::Live;
 }
 
+// The preferred camera, plugged in again while another stands in for it.
+bool TCaptureWindow::PreferredCameraBack(const QString& key) const {
+    if (FStatus != TStatus::Live || key == FCameraKey)
+        return false;
+    const std::vector<TFoundCamera> present = TCameraWatch::Instance().Present();
+    return std::any_of(present.begin(), present.end(), [&](const TFoundCamera& found) {
+        return found.Camera.Key == key &&
+               TCameraChoice::Names(TCameraChoice::Preferred(), found.Camera);
+    });
+}
+
 void TCaptureWindow::CameraAdded(const QString& key) {
     FGoneWhileChoosing.removeAll(key);
-    if (!WantsCamera() || !FCameraArrived ||
+    const bool preferredBack = PreferredCameraBack(key);
+    if ((!WantsCamera() && !preferredBack) || !FCameraArrived ||
         !TCameraChoice::WorthConnecting(key, FCameraKey, TCameraWatch::Instance().Present()))
         return;
-    qCInfo(lcCamera).noquote() << "camera" << key << "came while there is no picture: reconnecting";
-    // The callback may well destroy this window, so it runs on its own, from the event
-    // loop; once only when several cameras come at once.
-    QTimer::singleShot(0, parentWidget(), [self = QPointer(this), arrived = FCameraArrived] {
-        if (self && self->WantsCamera())
-            arrived();
-    });
+    qCInfo(lcCamera).noquote() << "camera" << key << "came: reconnecting";
+    Reconnect(preferredBack);
+}
+
+// The callback may well destroy this window, so it runs on its own, from the event loop;
+// once only when several cameras come at once.
+void TCaptureWindow::Reconnect(bool evenWithPicture) {
+    QTimer::singleShot(0, parentWidget(),
+                       [self = QPointer(this), evenWithPicture, arrived = FCameraArrived] {
+                           if (self && (evenWithPicture || self->WantsCamera()))
+                               arrived();
+                       });
 }
 
 void TCaptureWindow::CameraRemoved(const QString& key) {
@@ -278,6 +296,9 @@ void TCaptureWindow::CameraRemoved(const QString& key) {
         return;
     qCWarning(lcCamera).noquote() << "camera" << key << "was unplugged";
     Stop(TStatus::Lost);
+    // Another camera stands in until this one comes back.
+    if (FCameraArrived && !TCameraWatch::Instance().Present().empty())
+        Reconnect(false);
 }
 
 void TCaptureWindow::paintEvent(QPaintEvent*) {

@@ -42,7 +42,8 @@ public:
     // Called from the event loop when the camera to show is plugged in while the window has
     // no picture: none was found, it is still connecting, its camera failed to open or was
     // unplugged. The camera to show is the preferred one (TCameraChoice) or, while that is
-    // not present, any.
+    // not present, any. Also called when the preferred camera comes back while another stands
+    // in for it, and when the camera shown is unplugged while another is present.
     void SetCameraArrived(std::function<void()> arrived);
 
     // Whether a pipeline runs that has not failed, with or without a frame yet.
@@ -81,6 +82,8 @@ private:
     void BecomeLive();
     TStatus FailureStatus(TCapturePipeline::TFailure failure) const;
     bool WantsCamera() const;
+    bool PreferredCameraBack(const QString& key) const;
+    void Reconnect(bool evenWithPicture);
     void CameraAdded(const QString& key);
     void CameraRemoved(const QString& key);
     void ApplyShowing();

@@ -83,6 +83,11 @@ void capSetCallbackOnCameraArrived(HWND hWnd, std::function<void()> arrived) {
         window->SetCameraArrived(std::move(arrived));
 }
 
+QString capGetCameraKey(HWND hWnd) {
+    const TCaptureWindow* window = FindCaptureWindow(hWnd);
+    return window ? window->CameraKey() : QString();
+}
+
 LRESULT SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
     TCaptureWindow* window = FindCaptureWindow(hWnd);
     if (!window)

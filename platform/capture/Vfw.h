@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
 #include <functional>
 
@@ -51,9 +52,14 @@ LRESULT SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 BOOL DestroyWindow(HWND hWnd);
 
 // Not of Video for Windows, which knows no hot-plug: arrived is called from the event loop
-// when the camera to show is plugged in while the capture window has no picture (see
-// TCaptureWindow::SetCameraArrived).
+// when the camera to show is plugged in while the capture window has no picture, when the
+// preferred camera comes back while another stands in for it, and when the camera shown is
+// unplugged while another is present (see TCaptureWindow::SetCameraArrived).
 void capSetCallbackOnCameraArrived(HWND hWnd, std::function<void()> arrived);
+
+// Not of Video for Windows either: the key of the camera the capture window shows or is
+// connecting (TCamera::Key); empty for none or for a handle that is not a capture window.
+QString capGetCameraKey(HWND hWnd);
 
 // Test seam: while true, capCreateCaptureWindowA creates nothing and returns 0.
 extern bool CaptureWindowCreationFails;
