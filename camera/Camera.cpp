@@ -2,20 +2,30 @@
 
 #include "About.h"
 #include "Application.h"
+#include "CameraMenu.h"
 #include "Config.h"
 #include "Love.h"
 #include "Photo.h"
 #include "SnapshotFile.h"
 #include "TButton.h"
 #include "TPanel.h"
+#include "UntConfig.h"
 
+#include <QContextMenuEvent>
 #include <QFile>
+#include <QShortcut>
 
 TFormCamera* FormCamera = nullptr;
 
 TFormCamera::TFormCamera(QWidget* parent) : TForm(parent) {
     setupUi(this);
     Loaded();
+    // The keyboard's way to the preview's menu wherever the focus is; the Menu key comes as
+    // a context menu event where the platform makes one.
+    for (const QKeySequence& keys :
+         {QKeySequence(Qt::SHIFT | Qt::Key_F10), QKeySequence(Qt::Key_Menu)})
+        connect(new QShortcut(keys, this), &QShortcut::activated, this,
+                [this] { ShowPreviewMenu(pnl1->mapToGlobal(pnl1->rect().center())); });
 }
 
 TFormCamera::~TFormCamera() = default;
@@ -76,7 +86,8 @@ void TFormCamera::ConnectCamera() {
     SendMessageA(FCapWnd, WM_CAP_SET_PREVIEWRATE, 66, 0);
     SendMessageA(FCapWnd, WM_CAP_SET_OVERLAY, 1, 0);
     SendMessageA(FCapWnd, WM_CAP_SET_PREVIEW, 1, 0);
-    // A camera plugged in while there is no picture is taken as a click on "重新获取图像".
+    // A camera to show that is plugged in (see capSetCallbackOnCameraArrived) is taken as a
+    // click on "重新获取图像".
     capSetCallbackOnCameraArrived(FCapWnd, [this] { btnReCameraClick(this); });
 }
 
@@ -86,4 +97,41 @@ void TFormCamera::DisconnectCamera() {
     SendMessageA(FCapWnd, WM_CAP_DRIVER_DISCONNECT, 0, 0);
     DestroyWindow(FCapWnd);
     FCapWnd = nullptr;
+}
+
+void TFormCamera::contextMenuEvent(QContextMenuEvent* event) {
+    if (event->reason() == QContextMenuEvent::Mouse && !pnl1->geometry().contains(event->pos())) {
+        event->ignore();
+        return;
+    }
+    ShowPreviewMenu(event->reason() == QContextMenuEvent::Mouse
+                        ? event->globalPos()
+                        : pnl1->mapToGlobal(pnl1->rect().center()));
+}
+
+void TFormCamera::ShowPreviewMenu(const QPoint& globalPosition) {
+    // The Menu key may come both as a shortcut and as a context menu event.
+    for (const TCameraMenu* open : findChildren<TCameraMenu*>(Qt::FindDirectChildrenOnly))
+        if (open->isVisible())
+            return;
+    auto* menu =
+        new TCameraMenu(capGetCameraKey(FCapWnd), AppConfig->FullResolution,
+                        {[this](const TCamera& camera) { Dispatch([&] { ChooseCamera(camera); }); },
+                         [this](bool on) { Dispatch([&] { SetFullResolution(on); }); }},
+                        this);
+    menu->popup(globalPosition);
+}
+
+void TFormCamera::ChooseCamera(const TCamera& camera) {
+    TCameraChoice::SetPreferred(camera.Key);
+    DisconnectCamera();
+    ConnectCamera();
+    // Kept as the user can read it in config.ini: the device path, or the name.
+    AppConfig->Camera = camera.Path.isEmpty() ? camera.Name : camera.Path;
+    AppConfig->SaveCamera();
+}
+
+void TFormCamera::SetFullResolution(bool on) {
+    AppConfig->FullResolution = on;
+    AppConfig->SaveFullResolution();
 }

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "CameraChoice.h"
 #include "Forms.h"
 #include "Vfw.h"
 #include "ui_FormCamera.h"
 
 // The main window: the live picture of the first camera over pnl1, and the buttons in
-// pnl2 below it.
+// pnl2 below it. The preview's context menu (right click, the Menu key or Shift+F10)
+// chooses the camera.
 class TFormCamera : public TForm, public Ui::FormCamera {
     Q_OBJECT
 public:
@@ -22,11 +24,17 @@ public slots:
     void btnAboutClick(QObject* Sender);
     void btnLoveClick(QObject* Sender);
 
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
 private:
     HWND FCapWnd = nullptr;
 
     void ConnectCamera();
     void DisconnectCamera();
+    void ShowPreviewMenu(const QPoint& globalPosition);
+    void ChooseCamera(const TCamera& camera);
+    void SetFullResolution(bool on);
 };
 
 extern TFormCamera* FormCamera;

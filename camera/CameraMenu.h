@@ -1,0 +1,38 @@
+#pragma once
+
+#include "CameraChoice.h"
+
+#include <QActionGroup>
+#include <QMenu>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+// The texts of the camera items, one a camera in the order given: its name, with its device
+// path after it when another camera has the same name, and "（红外）" after a camera that
+// shows no colour.
+QStringList CameraMenuTexts(const std::vector<TCamera>& cameras);
+
+// The preview's context menu: the cameras present in the program's order, with a check at
+// the one shown, then whether photos are cut at the camera's own resolution. It follows
+// cameras plugged in and out while it is open, and deletes itself once closed.
+class TCameraMenu : public QMenu {
+    Q_OBJECT
+public:
+    struct TActions {
+        std::function<void(const TCamera&)> ChooseCamera;
+        std::function<void(bool)> SetFullResolution;
+    };
+
+    // shownKey: the key of the camera the preview shows, empty when none.
+    TCameraMenu(QString shownKey, bool fullResolution, TActions actions, QWidget* parent);
+
+private:
+    void FillCameras();
+
+    const QString FShownKey;
+    const TActions FActions;
+    QAction* FSeparator = nullptr;
+    // Owns the camera items of the moment, or the item that says there is none.
+    QActionGroup* FCameraItems = nullptr;
+};

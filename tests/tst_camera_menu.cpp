@@ -1,0 +1,294 @@
+// The preview's context menu: choosing the camera from the picture, and whether photos are
+// cut at the camera's own resolution.
+#include "Camera.h"
+#include "CameraChoice.h"
+#include "CameraMenu.h"
+#include "CaptureWindow.h"
+#include "GStreamer.h"
+#include "TButton.h"
+#include "TPanel.h"
+#include "UntConfig.h"
+#include "support/FakeCameras.h"
+#include "support/TestSupport.h"
+
+#include <QAccessible>
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+const TFakeCamera webcam{"/dev/video4", "USB HD Webcam",
+                         "video/x-raw,format=YUY2,width=640,height=480"};
+const TFakeCamera documentCamera{"/dev/video6", "Document Camera",
+                                 "video/x-raw,format=NV12,width=640,height=480",
+                                 "videotestsrc is-live=true pattern=red"};
+const TFakeCamera infrared{"/dev/video2", "Integrated IR Camera",
+                           "video/x-raw,format=GRAY8,width=640,height=360",
+                           "videotestsrc is-live=true pattern=white"};
+const QString fullResolutionText = QStringLiteral("按摄像头分辨率保存照片");
+
+// Which camera a picture comes from: the webcam's colour bars (white at the left, blue at
+// the right), the document camera's red, or the infrared camera's grey.
+QString Source(const QImage& picture) {
+    const QColor left = picture.pixelColor(picture.width() / 14, picture.height() / 4);
+    const QColor right = picture.pixelColor(picture.width() * 13 / 14, picture.height() / 4);
+    auto on = [](int channel) { return channel > 127; };
+    if (on(left.red()) && on(left.green()) && on(left.blue()) && !on(right.red()) &&
+        !on(right.green()) && on(right.blue()))
+        return webcam.Name;
+    if (on(left.red()) && !on(left.green()) && !on(left.blue()) && left == right)
+        return documentCamera.Name;
+    if (on(left.red()) && left.red() == left.green() && left == right)
+        return infrared.Name;
+    return {};
+}
+
+QStringList Texts(const QMenu* menu) {
+    QStringList texts;
+    for (const QAction* action : menu->actions())
+        texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    return texts;
+}
+
+QAction* Item(const QMenu* menu, const QString& text) {
+    for (QAction* action : menu->actions())
+        if (action->text() == text)
+            return action;
+    return nullptr;
+}
+
+} // namespace
+
+class TestCameraMenu : public QObject {
+    Q_OBJECT
+    TestApplication FApplication;
+    std::unique_ptr<QTemporaryDir> FCache;
+    std::unique_ptr<TemporaryProgramFolder> FProgramFolder;
+    std::unique_ptr<ScopedAppConfig> FConfig;
+    std::unique_ptr<TFormCamera> FForm;
+
+    TCaptureWindow* CaptureWindow() const {
+        const auto windows = FForm->findChildren<TCaptureWindow*>(Qt::FindDirectChildrenOnly);
+        return windows.size() == 1 ? windows.first() : nullptr;
+    }
+
+    void ShowForm() {
+        FForm = std::make_unique<TFormCamera>();
+        FForm->show();
+        QVERIFY(QTest::qWaitForWindowExposed(FForm.get()));
+    }
+
+    QString Shown() const {
+        TCaptureWindow* window = CaptureWindow();
+        return window && window->FramesShown() > 0
+                   ? Source(FForm->grab(window->geometry()).toImage())
+                   : QString();
+    }
+
+    TCameraMenu* OpenMenu() const {
+        const auto menus = FForm->findChildren<TCameraMenu*>(Qt::FindDirectChildrenOnly);
+        for (TCameraMenu* menu : menus)
+            if (menu->isVisible())
+                return menu;
+        return nullptr;
+    }
+
+    // Right click on the preview, as the platform delivers it.
+    TCameraMenu* RightClickPreview() {
+        const QPoint at = FForm->pnl1->geometry().center();
+        QWidget* under = FForm->childAt(at);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, under->mapFrom(FForm.get(), at),
+                                FForm->mapToGlobal(at));
+        QApplication::sendEvent(under, &event);
+        return OpenMenu();
+    }
+
+    QByteArray ConfigFile() const {
+        QFile file(FProgramFolder->file(QStringLiteral("config.ini")));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+private slots:
+    void initTestCase() {
+        InitGStreamer();
+        FakeCameras::Register();
+    }
+
+    void init() {
+        FCache = std::make_unique<QTemporaryDir>();
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(FCache->path()));
+        FProgramFolder = std::make_unique<TemporaryProgramFolder>();
+        FConfig = std::make_unique<ScopedAppConfig>();
+        FApplication.clearBoxes();
+    }
+
+    void cleanup() {
+        FForm.reset();
+        FConfig.reset();
+        FProgramFolder.reset();
+        FakeCameras::UnplugAll();
+        TCameraChoice::SetPreferred({});
+    }
+
+    void listsTheCamerasWithTheShownOneChecked() {
+        for (const TFakeCamera& camera : {infrared, documentCamera, webcam})
+            FakeCameras::Plug(camera);
+        ShowForm();
+        QTRY_COMPARE_WITH_TIMEOUT(Shown(), webcam.Name, 10000);
+
+        TCameraMenu* menu = RightClickPreview();
+        QVERIFY(menu);
+        QCOMPARE(Texts(menu), (QStringList{webcam.Name, documentCamera.Name,
+                                           infrared.Name + QStringLiteral("（红外）"),
+                                           QStringLiteral("-"), fullResolutionText}));
+        QVERIFY(Item(menu, webcam.Name)->isChecked());
+        QVERIFY(!Item(menu, documentCamera.Name)->isChecked());
+        QVERIFY(!Item(menu, fullResolutionText)->isChecked());
+
+        // What a screen reader is told.
+        QAccessibleInterface* read = QAccessible::queryAccessibleInterface(menu);
+        QVERIFY(read);
+        QCOMPARE(read->role(), QAccessible::PopupMenu);
+        QCOMPARE(read->text(QAccessible::Name), QStringLiteral("摄像头"));
+        QCOMPARE(read->childCount(), 5);
+        QCOMPARE(read->child(2)->text(QAccessible::Name),
+                 infrared.Name + QStringLiteral("（红外）"));
+        QVERIFY(read->child(0)->state().checked);
+
+        // A right click below the preview, on the buttons, opens nothing.
+        menu->close();
+        QTRY_VERIFY(!OpenMenu());
+        const QPoint onButtons = FForm->pnl2->geometry().topLeft() + QPoint(5, 5);
+        QContextMenuEvent below(QContextMenuEvent::Mouse, onButtons, FForm->mapToGlobal(onButtons));
+        QApplication::sendEvent(FForm.get(), &below);
+        QVERIFY(!OpenMenu());
+    }
+
+    // Each camera chosen by mouse is shown at once and kept for the next start.
+    void choosingACameraShowsAndKeepsIt_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("document camera") << documentCamera.Name << documentCamera.Path;
+        QTest::newRow("infrared") << infrared.Name + QStringLiteral("（红外）") << infrared.Path;
+        QTest::newRow("the one shown") << webcam.Name << webcam.Path;
+    }
+
+    void choosingACameraShowsAndKeepsIt() {
+        QFETCH(QString, name);
+        QFETCH(QString, kept);
+        for (const TFakeCamera& camera : {infrared, documentCamera, webcam})
+            FakeCameras::Plug(camera);
+        ShowForm();
+        QTRY_COMPARE_WITH_TIMEOUT(Shown(), webcam.Name, 10000);
+
+        TCameraMenu* menu = RightClickPreview();
+        QVERIFY(menu);
+        QAction* item = Item(menu, name);
+        QVERIFY(item);
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+        QTRY_VERIFY(!OpenMenu());
+        const QString shown = name.section(QStringLiteral("（"), 0, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(Shown(), shown, 10000);
+        QVERIFY(FApplication.errors.isEmpty());
+
+        QVERIFY(ConfigFile().contains("Camera=" + kept.toUtf8()));
+        TConfig nextStart;
+        nextStart.Load();
+        QCOMPARE(nextStart.Camera, kept);
+        QTRY_VERIFY(RightClickPreview());
+        QVERIFY(Item(OpenMenu(), name)->isChecked());
+    }
+
+    // Shift+F10 from the buttons, then the arrow keys and Enter; the Tab order stays.
+    void chosenByKeyboard() {
+        for (const TFakeCamera& camera : {documentCamera, webcam})
+            FakeCameras::Plug(camera);
+        ShowForm();
+        QTRY_COMPARE_WITH_TIMEOUT(Shown(), webcam.Name, 10000);
+        QCOMPARE(QApplication::focusWidget(), FForm->btnPhoto);
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F10, Qt::ShiftModifier);
+        TCameraMenu* menu = OpenMenu();
+        QVERIFY(menu);
+        QTest::keyClick(menu, Qt::Key_Down);
+        QTest::keyClick(menu, Qt::Key_Down);
+        QCOMPARE(menu->activeAction()->text(), documentCamera.Name);
+        QTest::keyClick(menu, Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(Shown(), documentCamera.Name, 10000);
+        QVERIFY(ConfigFile().contains("Camera=" + documentCamera.Path.toUtf8()));
+
+        // The Menu key opens it too; Esc closes it and leaves the camera.
+        QCOMPARE(FForm->focusWidget(), FForm->btnPhoto);
+        FForm->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(FForm.get()));
+        QTest::keyClick(FForm->btnPhoto, Qt::Key_Menu);
+        QVERIFY(OpenMenu());
+        QTest::keyClick(OpenMenu(), Qt::Key_Escape);
+        QTRY_VERIFY(!OpenMenu());
+        QTest::keyClick(FForm->btnPhoto, Qt::Key_Tab);
+        QCOMPARE(FForm->focusWidget(), FForm->btnClose);
+    }
+
+    void noCameraSaysSoAndFollowsHotplug() {
+        ShowForm();
+        TCameraMenu* menu = RightClickPreview();
+        QVERIFY(menu);
+        QCOMPARE(Texts(menu), (QStringList{QStringLiteral("未检测到摄像头"), QStringLiteral("-"),
+                                           fullResolutionText}));
+        QVERIFY(!menu->actions().front()->isEnabled());
+
+        FakeCameras::Plug(webcam);
+        QTRY_COMPARE_WITH_TIMEOUT(Texts(menu).front(), webcam.Name, 5000);
+        QVERIFY(menu->actions().front()->isEnabled());
+    }
+
+    void chosenCameraUnpluggedFallsBackAndComesBack() {
+        for (const TFakeCamera& camera : {documentCamera, webcam})
+            FakeCameras::Plug(camera);
+        ShowForm();
+        QTRY_COMPARE_WITH_TIMEOUT(Shown(), webcam.Name, 10000);
+        TCameraMenu* menu = RightClickPreview();
+        QTest::mouseClick(menu, Qt::LeftButton, {},
+                          menu->actionGeometry(Item(menu, documentCamera.Name)).center());
+        QTRY_COMPARE_WITH_TIMEOUT(Shown(), documentCamera.Name, 10000);
+
+        FakeCameras::Unplug(documentCamera.Name);
+        QTRY_COMPARE_WITH_TIMEOUT(Shown(), webcam.Name, 10000);
+        FakeCameras::Plug(documentCamera);
+        QTRY_COMPARE_WITH_TIMEOUT(Shown(), documentCamera.Name, 10000);
+        QVERIFY(FApplication.errors.isEmpty());
+    }
+
+    void fullResolutionIsKept() {
+        ShowForm();
+        TCameraMenu* menu = RightClickPreview();
+        QTest::mouseClick(menu, Qt::LeftButton, {},
+                          menu->actionGeometry(Item(menu, fullResolutionText)).center());
+        QTRY_VERIFY(!OpenMenu());
+        QVERIFY(AppConfig->FullResolution);
+        QVERIFY(ConfigFile().contains("FullResolution=1"));
+        TConfig nextStart;
+        nextStart.Load();
+        QVERIFY(nextStart.FullResolution);
+        QVERIFY(Item(RightClickPreview(), fullResolutionText)->isChecked());
+    }
+
+    // A config.ini that cannot be written: the box says so, and the choice holds for the run.
+    void failedSaveShowsTheErrorBox() {
+        FakeCameras::Plug(webcam);
+        FakeCameras::Plug(documentCamera);
+        QVERIFY(QDir().mkdir(FProgramFolder->file(QStringLiteral("config.ini"))));
+        ShowForm();
+        QTRY_COMPARE_WITH_TIMEOUT(Shown(), webcam.Name, 10000);
+        TCameraMenu* menu = RightClickPreview();
+        QTest::mouseClick(menu, Qt::LeftButton, {},
+                          menu->actionGeometry(Item(menu, documentCamera.Name)).center());
+        QTRY_COMPARE(FApplication.errors,
+                     QStringList(QStringLiteral("Unable to write to %1.")
+                                     .arg(FProgramFolder->file(QStringLiteral("config.ini")))));
+        QTRY_COMPARE_WITH_TIMEOUT(Shown(), documentCamera.Name, 10000);
+    }
+};
+
+QTEST_MAIN(TestCameraMenu)
+#include "tst_camera_menu.moc"
