@@ -192,14 +192,14 @@ bool hasLineBreak(const QString& text) {
 // The values to write, each name once, the last value given for it counting.
 TIniValues distinct(const TIniValues& values) {
     TIniValues result;
-    for (const auto& [ident, value] : values) {
-        const auto same = std::find_if(result.begin(), result.end(), [&](const auto& entry) {
-            return sameName(entry.first, ident);
+    for (const auto& entry : values) {
+        const auto same = std::find_if(result.begin(), result.end(), [&](const auto& earlier) {
+            return sameName(earlier.first, entry.first);
         });
         if (same != result.end())
-            same->second = value;
+            same->second = entry.second;
         else
-            result.append({ident, value});
+            result.append(entry);
     }
     return result;
 }
