@@ -7,7 +7,6 @@
 
 #include <QStringList>
 #include <cstdio>
-#include <cstring>
 
 namespace {
 
@@ -15,13 +14,6 @@ namespace {
 constexpr QSize previewSize(446, 334);
 
 } // namespace
-
-bool AsksForCameraList(int argc, char* argv[]) {
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--list-cameras") == 0)
-            return true;
-    return false;
-}
 
 int ListCameras() {
     const UntConfigUnit untConfig;

@@ -1,8 +1,5 @@
 #pragma once
 
-// The command line asks for the list of cameras ("--list-cameras").
-bool AsksForCameraList(int argc, char* argv[]);
-
 // Prints one line per camera, in the order the program chooses from: device path, name,
 // whether it can show colour, and the format the preview would use, separated by tabs.
 // Needs no display; returns the exit code.
