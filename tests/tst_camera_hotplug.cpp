@@ -11,6 +11,7 @@
 #include "UntConfig.h"
 #include "support/CaptureTestSupport.h"
 #include "support/FakeCameras.h"
+#include "support/PluggedCameras.h"
 #include "support/TestSupport.h"
 
 #include <QtTest>
@@ -18,17 +19,10 @@
 
 Q_DECLARE_METATYPE(TFakeCamera)
 
+using namespace PluggedCameras;
+
 namespace {
 
-const TFakeCamera webcam{"/dev/video4", "USB HD Webcam",
-                         "video/x-raw,format=YUY2,width=640,height=480; "
-                         "image/jpeg,width=1280,height=720"};
-const TFakeCamera documentCamera{"/dev/video6", "Document Camera",
-                                 "video/x-raw,format=NV12,width=640,height=480",
-                                 "videotestsrc is-live=true pattern=red"};
-const TFakeCamera infrared{"/dev/video2", "Integrated IR Camera",
-                           "video/x-raw,format=GRAY8,width=640,height=360",
-                           "videotestsrc is-live=true pattern=white"};
 // Two cameras of one name, without a device path, as a media server lists them.
 const TFakeCamera redTwin{{},
                           "Twin Camera",
@@ -39,10 +33,6 @@ const TFakeCamera greenTwin{{},
                             "video/x-raw,format=NV12,width=640,height=480",
                             "videotestsrc is-live=true pattern=green"};
 
-const QString bars = QStringLiteral("bars");
-const QString red = QStringLiteral("red");
-const QString green = QStringLiteral("green");
-const QString grey = QStringLiteral("grey");
 const QString lost = QStringLiteral("摄像头已断开");
 
 // The camera, opening only after delay milliseconds; -1: until the test ends.
@@ -55,26 +45,6 @@ TFakeCamera SlowToOpen(TFakeCamera camera, int delay) {
 TFakeCamera At(TFakeCamera camera, const QString& path) {
     camera.Path = path;
     return camera;
-}
-
-// Which test pattern a picture shows: the colour bars (white at the left, blue at the
-// right), plain red, green or grey.
-QString Pattern(const QImage& picture) {
-    const QColor left = picture.pixelColor(picture.width() / 14, picture.height() / 4);
-    const QColor right = picture.pixelColor(picture.width() * 13 / 14, picture.height() / 4);
-    auto on = [](int channel) { return channel > 127; };
-    if (on(left.red()) && on(left.green()) && on(left.blue()) && !on(right.red()) &&
-        !on(right.green()) && on(right.blue()))
-        return bars;
-    if (left != right)
-        return {};
-    if (on(left.red()) && !on(left.green()) && !on(left.blue()))
-        return red;
-    if (!on(left.red()) && on(left.green()) && !on(left.blue()))
-        return green;
-    if (on(left.red()) && left.red() == left.green() && left.green() == left.blue())
-        return grey;
-    return {};
 }
 
 } // namespace

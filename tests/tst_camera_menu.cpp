@@ -9,39 +9,18 @@
 #include "TPanel.h"
 #include "UntConfig.h"
 #include "support/FakeCameras.h"
+#include "support/PluggedCameras.h"
 #include "support/TestSupport.h"
 
 #include <QAccessible>
 #include <QtTest>
 #include <memory>
 
+using namespace PluggedCameras;
+
 namespace {
 
-const TFakeCamera webcam{"/dev/video4", "USB HD Webcam",
-                         "video/x-raw,format=YUY2,width=640,height=480"};
-const TFakeCamera documentCamera{"/dev/video6", "Document Camera",
-                                 "video/x-raw,format=NV12,width=640,height=480",
-                                 "videotestsrc is-live=true pattern=red"};
-const TFakeCamera infrared{"/dev/video2", "Integrated IR Camera",
-                           "video/x-raw,format=GRAY8,width=640,height=360",
-                           "videotestsrc is-live=true pattern=white"};
 const QString fullResolutionText = QStringLiteral("按摄像头分辨率保存照片");
-
-// Which camera a picture comes from: the webcam's colour bars (white at the left, blue at
-// the right), the document camera's red, or the infrared camera's grey.
-QString Source(const QImage& picture) {
-    const QColor left = picture.pixelColor(picture.width() / 14, picture.height() / 4);
-    const QColor right = picture.pixelColor(picture.width() * 13 / 14, picture.height() / 4);
-    auto on = [](int channel) { return channel > 127; };
-    if (on(left.red()) && on(left.green()) && on(left.blue()) && !on(right.red()) &&
-        !on(right.green()) && on(right.blue()))
-        return webcam.Name;
-    if (on(left.red()) && !on(left.green()) && !on(left.blue()) && left == right)
-        return documentCamera.Name;
-    if (on(left.red()) && left.red() == left.green() && left == right)
-        return infrared.Name;
-    return {};
-}
 
 QStringList Texts(const QMenu* menu) {
     QStringList texts;
@@ -81,7 +60,7 @@ class TestCameraMenu : public QObject {
     QString Shown() const {
         TCaptureWindow* window = CaptureWindow();
         return window && window->FramesShown() > 0
-                   ? Source(FForm->grab(window->geometry()).toImage())
+                   ? Pattern(FForm->grab(window->geometry()).toImage())
                    : QString();
     }
 
@@ -134,7 +113,7 @@ private slots:
         for (const TFakeCamera& camera : {infrared, documentCamera, webcam})
             FakeCameras::Plug(camera);
         ShowForm();
-        QTRY_COMPARE_WITH_TIMEOUT(Shown(), webcam.Name, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(Shown(), bars, 10000);
 
         TCameraMenu* menu = RightClickPreview();
         QVERIFY(menu);
@@ -166,29 +145,31 @@ private slots:
 
     // Each camera chosen by mouse is shown at once and kept for the next start.
     void choosingACameraShowsAndKeepsIt_data() {
-        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("pattern");
         QTest::addColumn<QString>("kept");
-        QTest::newRow("document camera") << documentCamera.Name << documentCamera.Path;
-        QTest::newRow("infrared") << infrared.Name + QStringLiteral("（红外）") << infrared.Path;
-        QTest::newRow("the one shown") << webcam.Name << webcam.Path;
+        QTest::newRow("document camera") << documentCamera.Name << red << documentCamera.Path;
+        QTest::newRow("infrared") << infrared.Name + QStringLiteral("（红外）") << grey
+                                  << infrared.Path;
+        QTest::newRow("the one shown") << webcam.Name << bars << webcam.Path;
     }
 
     void choosingACameraShowsAndKeepsIt() {
-        QFETCH(QString, name);
+        QFETCH(QString, item);
+        QFETCH(QString, pattern);
         QFETCH(QString, kept);
         for (const TFakeCamera& camera : {infrared, documentCamera, webcam})
             FakeCameras::Plug(camera);
         ShowForm();
-        QTRY_COMPARE_WITH_TIMEOUT(Shown(), webcam.Name, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(Shown(), bars, 10000);
 
         TCameraMenu* menu = RightClickPreview();
         QVERIFY(menu);
-        QAction* item = Item(menu, name);
-        QVERIFY(item);
-        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+        QAction* chosen = Item(menu, item);
+        QVERIFY(chosen);
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(chosen).center());
         QTRY_VERIFY(!OpenMenu());
-        const QString shown = name.section(QStringLiteral("（"), 0, 0);
-        QTRY_COMPARE_WITH_TIMEOUT(Shown(), shown, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(Shown(), pattern, 10000);
         QVERIFY(FApplication.errors.isEmpty());
 
         QVERIFY(ConfigFile().contains("Camera=" + kept.toUtf8()));
@@ -196,7 +177,7 @@ private slots:
         nextStart.Load();
         QCOMPARE(nextStart.Camera, kept);
         QTRY_VERIFY(RightClickPreview());
-        QVERIFY(Item(OpenMenu(), name)->isChecked());
+        QVERIFY(Item(OpenMenu(), item)->isChecked());
     }
 
     // Shift+F10 from the buttons, then the arrow keys and Enter; the Tab order stays.
@@ -204,7 +185,7 @@ private slots:
         for (const TFakeCamera& camera : {documentCamera, webcam})
             FakeCameras::Plug(camera);
         ShowForm();
-        QTRY_COMPARE_WITH_TIMEOUT(Shown(), webcam.Name, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(Shown(), bars, 10000);
         QCOMPARE(QApplication::focusWidget(), FForm->btnPhoto);
 
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_F10, Qt::ShiftModifier);
@@ -214,7 +195,7 @@ private slots:
         QTest::keyClick(menu, Qt::Key_Down);
         QCOMPARE(menu->activeAction()->text(), documentCamera.Name);
         QTest::keyClick(menu, Qt::Key_Return);
-        QTRY_COMPARE_WITH_TIMEOUT(Shown(), documentCamera.Name, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(Shown(), red, 10000);
         QVERIFY(ConfigFile().contains("Camera=" + documentCamera.Path.toUtf8()));
 
         // The Menu key opens it too; Esc closes it and leaves the camera.
@@ -246,16 +227,16 @@ private slots:
         for (const TFakeCamera& camera : {documentCamera, webcam})
             FakeCameras::Plug(camera);
         ShowForm();
-        QTRY_COMPARE_WITH_TIMEOUT(Shown(), webcam.Name, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(Shown(), bars, 10000);
         TCameraMenu* menu = RightClickPreview();
         QTest::mouseClick(menu, Qt::LeftButton, {},
                           menu->actionGeometry(Item(menu, documentCamera.Name)).center());
-        QTRY_COMPARE_WITH_TIMEOUT(Shown(), documentCamera.Name, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(Shown(), red, 10000);
 
         FakeCameras::Unplug(documentCamera.Name);
-        QTRY_COMPARE_WITH_TIMEOUT(Shown(), webcam.Name, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(Shown(), bars, 10000);
         FakeCameras::Plug(documentCamera);
-        QTRY_COMPARE_WITH_TIMEOUT(Shown(), documentCamera.Name, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(Shown(), red, 10000);
         QVERIFY(FApplication.errors.isEmpty());
     }
 
@@ -279,14 +260,14 @@ private slots:
         FakeCameras::Plug(documentCamera);
         QVERIFY(QDir().mkdir(FProgramFolder->file(QStringLiteral("config.ini"))));
         ShowForm();
-        QTRY_COMPARE_WITH_TIMEOUT(Shown(), webcam.Name, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(Shown(), bars, 10000);
         TCameraMenu* menu = RightClickPreview();
         QTest::mouseClick(menu, Qt::LeftButton, {},
                           menu->actionGeometry(Item(menu, documentCamera.Name)).center());
         QTRY_COMPARE(FApplication.errors,
                      QStringList(QStringLiteral("Unable to write to %1.")
                                      .arg(FProgramFolder->file(QStringLiteral("config.ini")))));
-        QTRY_COMPARE_WITH_TIMEOUT(Shown(), documentCamera.Name, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(Shown(), red, 10000);
     }
 };
 
