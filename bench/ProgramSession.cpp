@@ -17,7 +17,7 @@ TProgramSession::TProgramSession(const TBenchSource& source) {
     FConfig->PhotoPath = FFolder.path();
     AppConfig = FConfig.get();
 
-    CaptureDriversSeam = [&source] { return TCaptureDriverList{source.Driver()}; };
+    SetCaptureDriversSeam([&source] { return TCaptureDriverList{source.Driver()}; });
     FApplication.Initialize();
     FApplication.Title = QStringLiteral("澜页软件");
     FApplication.MessageBoxSeam = [this](const QString&, const QString& text) { Messages << text; };
@@ -27,7 +27,7 @@ TProgramSession::TProgramSession(const TBenchSource& source) {
 
 TProgramSession::~TProgramSession() {
     qApp->removeEventFilter(this);
-    CaptureDriversSeam = nullptr;
+    SetCaptureDriversSeam(nullptr);
     AppConfig = nullptr;
     AppPath.clear();
 }

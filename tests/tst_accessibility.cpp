@@ -101,13 +101,13 @@ private slots:
     void init() { config.emplace(); }
     void cleanup() {
         config.reset();
-        CaptureDriversSeam = nullptr;
+        SetCaptureDriversSeam(nullptr);
     }
 
     void mainWindowTellsWhyThereIsNoPicture() {
         const QTemporaryDir cache;
         qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
-        CaptureDriversSeam = [] { return TCaptureDriverList(); };
+        SetCaptureDriversSeam([] { return TCaptureDriverList(); });
         TFormCamera form;
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));

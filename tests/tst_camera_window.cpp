@@ -84,7 +84,7 @@ private slots:
 
     void cleanup() {
         FForm.reset();
-        CaptureDriversSeam = nullptr;
+        SetCaptureDriversSeam(nullptr);
         CaptureWindowCreationFails = false;
     }
 

@@ -94,11 +94,11 @@ private slots:
     }
 
     void seamReplacesTheMachinesList() {
-        CaptureDriversSeam = [] {
+        SetCaptureDriversSeam([] {
             return TCaptureDriverList{DescribedCaptureDriver(QStringLiteral("videotestsrc"))};
-        };
+        });
         const TCaptureDriverList drivers = CaptureDrivers();
-        CaptureDriversSeam = nullptr;
+        SetCaptureDriversSeam(nullptr);
         QCOMPARE(int(drivers.size()), 1);
         QCOMPARE(drivers[0].Name, QStringLiteral("videotestsrc"));
         const TGstElement source(drivers[0].CreateSource(), TRefMode::NeedsRef);

@@ -35,12 +35,12 @@ QString MjpegDriver(QSize size) {
 }
 
 void UseDrivers(const QStringList& descriptions) {
-    CaptureDriversSeam = [descriptions] {
+    SetCaptureDriversSeam([descriptions] {
         TCaptureDriverList drivers;
         for (const QString& description : descriptions)
             drivers.push_back(DescribedCaptureDriver(description));
         return drivers;
-    };
+    });
 }
 
 // The colour of the SMPTE test picture at a point of a frame of the given size: seven bars
@@ -137,7 +137,7 @@ private slots:
 
     void cleanup() {
         FParent.reset(); // stops every pipeline
-        CaptureDriversSeam = nullptr;
+        SetCaptureDriversSeam(nullptr);
         CaptureWindowCreationFails = false;
         CaptureNoPictureWait = std::chrono::seconds(10);
     }
@@ -409,11 +409,11 @@ private slots:
     void sourceThatTellsNoFormatsUsesTheDriversOwn() {
         QFETCH(QByteArray, offeredCaps);
         QFETCH(bool, connects);
-        CaptureDriversSeam = [offeredCaps] {
+        SetCaptureDriversSeam([offeredCaps] {
             return TCaptureDriverList{SilentDriver(
                 QStringLiteral("videotestsrc is-live=true ! video/x-raw,framerate=30/1"),
                 offeredCaps)};
-        };
+        });
         const HWND window = CreateConnected();
         QCOMPARE(Window(window)->Connected(), connects);
         QCOMPARE(Snapshot(window), LRESULT(connects));

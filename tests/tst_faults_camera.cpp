@@ -179,7 +179,7 @@ private slots:
         AppConfig = nullptr;
         FConfig.reset();
         FProgramFolder.reset();
-        CaptureDriversSeam = nullptr;
+        SetCaptureDriversSeam(nullptr);
         CaptureNoPictureWait = std::chrono::seconds(10);
     }
 

@@ -5,9 +5,12 @@
 #include "GStreamer.h"
 #include "GstHandles.h"
 
-std::function<TCaptureDriverList()> CaptureDriversSeam;
+#include <QMutex>
 
 namespace {
+
+QMutex seamMutex;
+std::function<TCaptureDriverList()> driversSeam;
 
 TCaptureDriverList SystemCaptureDrivers() {
     const TGstDeviceList devices(gst_device_monitor_get_devices(VideoSourceMonitor()));
@@ -46,8 +49,17 @@ GstDeviceMonitor* VideoSourceMonitor() {
     return monitor;
 }
 
+void SetCaptureDriversSeam(std::function<TCaptureDriverList()> seam) {
+    QMutexLocker lock(&seamMutex);
+    driversSeam = std::move(seam);
+}
+
 TCaptureDriverList CaptureDrivers() {
-    return CaptureDriversSeam ? CaptureDriversSeam() : SystemCaptureDrivers();
+    const std::function<TCaptureDriverList()> seam = [] {
+        QMutexLocker lock(&seamMutex);
+        return driversSeam;
+    }();
+    return seam ? seam() : SystemCaptureDrivers();
 }
 
 TCaptureDriver DescribedCaptureDriver(const QString& description) {

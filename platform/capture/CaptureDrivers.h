@@ -32,7 +32,8 @@ using TCaptureDriverList = std::vector<TCaptureDriver>;
 TCaptureDriverList CaptureDrivers();
 
 // Test seam: when set, CaptureDrivers() returns its list instead of the machine's cameras.
-extern std::function<TCaptureDriverList()> CaptureDriversSeam;
+// Safe while connect attempts of earlier windows still run: each call takes its own copy.
+void SetCaptureDriversSeam(std::function<TCaptureDriverList()> seam);
 
 // A driver whose source is a pipeline description in gst-launch syntax, ending in an
 // element or in caps, such as "videotestsrc is-live=true ! video/x-raw,width=640,height=480".

@@ -11,11 +11,11 @@ const QString goodDriver = QStringLiteral("videotestsrc is-live=true pattern=smp
                                           "video/x-raw,width=640,height=480,framerate=30/1");
 
 void UseDriver(const QString& description) {
-    CaptureDriversSeam = [description] {
+    SetCaptureDriversSeam([description] {
         if (description.isEmpty())
             return TCaptureDriverList();
         return TCaptureDriverList{DescribedCaptureDriver(description)};
-    };
+    });
 }
 
 bool AwaitCameraWatch() {
