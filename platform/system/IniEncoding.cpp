@@ -1,56 +1,20 @@
 #include "IniEncoding.h"
 
+#include <QStringDecoder>
+#include <algorithm>
+
 namespace {
 
 constexpr QByteArrayView Utf8Mark("\xEF\xBB\xBF");
 constexpr QByteArrayView Gb18030Mark("\x84\x31\x95\x33");
 
-bool isContinuation(uchar byte) {
-    return (byte & 0xC0) == 0x80;
-}
-
-// Whether the bytes are well-formed UTF-8 (no overlong forms, no surrogates, nothing past
-// U+10FFFF) holding a character of three or four bytes.
+// Whether the bytes are well-formed UTF-8 holding a character of three or four bytes.
 bool isUtf8WithLongCharacters(QByteArrayView bytes) {
-    bool longCharacter = false;
-    qsizetype i = 0;
-    while (i < bytes.size()) {
-        const uchar lead = uchar(bytes[i]);
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        }
-        qsizetype length = 0;
-        uchar low = 0x80, high = 0xBF; // the range of the second byte
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            if (lead == 0xE0)
-                low = 0xA0;
-            else if (lead == 0xED)
-                high = 0x9F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            if (lead == 0xF0)
-                low = 0x90;
-            else if (lead == 0xF4)
-                high = 0x8F;
-        } else {
-            return false;
-        }
-        if (i + length > bytes.size())
-            return false;
-        const uchar second = uchar(bytes[i + 1]);
-        if (second < low || second > high)
-            return false;
-        for (qsizetype k = 2; k < length; ++k)
-            if (!isContinuation(uchar(bytes[i + k])))
-                return false;
-        longCharacter = longCharacter || length > 2;
-        i += length;
-    }
-    return longCharacter;
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(bytes);
+    return !decoder.hasError() && std::any_of(text.begin(), text.end(), [](QChar c) {
+        return c.unicode() >= 0x800; // surrogates, the halves of four-byte characters, too
+    });
 }
 
 } // namespace
