@@ -26,7 +26,9 @@ install(FILES ${man_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 # The Debian package (scripts/package.sh). Library dependencies come from dpkg-shlibdeps;
 # what the program loads at run time is named here: GStreamer's plugins for the camera, the
-# CJK font, Qt's Wayland platform and Qt's own Chinese texts.
+# CJK font, Qt's Wayland platform and Qt's own Chinese texts. LAPACK and BLAS are named too,
+# as their packages' shlibs name them: the face detector is linked from the static libdlib,
+# so they, and not libdlib and its 97 MB of models, are what it needs.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME lanye-camera)
 set(CPACK_PACKAGE_VENDOR "澜页软件")
@@ -37,7 +39,7 @@ set(CPACK_PACKAGE_HOMEPAGE_URL "https://lanye.example/")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, fonts-wqy-microhei, qt6-wayland, qt6-translations-l10n")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, fonts-wqy-microhei, qt6-wayland, qt6-translations-l10n, liblapack3 | liblapack.so.3, libblas3 | libblas.so.3")
 # Cameras that only PipeWire offers (libcamera laptops) show through GStreamer's PipeWire
 # plugin.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gstreamer1.0-pipewire")

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package and checks it: unpacked into a temporary root, it holds the
 # program, launcher, icons, metainfo and man page; the launcher and metainfo validate; its
-# dependencies resolve on this machine's Debian; the program answers --help and --version
-# without a display.
+# dependencies resolve on this machine's Debian and leave out libdlib; the program answers
+# --help and --version without a display.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/package.sh >/dev/null
@@ -41,9 +41,13 @@ gzip -dc "$root/usr/share/man/man1/lanye-camera.1.gz" | grep -q '^\.TH LANYE-CAM
 depends=$(dpkg-deb -f "$deb" Depends)
 for needed in libqt6widgets6 libgstreamer1.0-0 libgstreamer-plugins-base1.0-0 \
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good fonts-wqy-microhei qt6-wayland \
-    qt6-translations-l10n; do
+    qt6-translations-l10n liblapack3 libblas3; do
     grep -Eq "(^|, )$needed( |,|$)" <<<"$depends" || fail "Depends lacks $needed: $depends"
 done
+# The face detector is linked in from the static libdlib: neither the library nor its models
+# are needed.
+! grep -q libdlib <<<"$depends" || fail "Depends names libdlib: $depends"
+! ldd "$root/usr/bin/lanye-camera" | grep -q libdlib || fail "the program loads libdlib"
 apt-get install -s -qq "./$deb" >/dev/null || fail "its dependencies do not resolve with apt"
 
 for option in --help --version; do

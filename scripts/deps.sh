@@ -7,9 +7,10 @@ set -euo pipefail
 
 declare -A purposes=(
     [build]="build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
-             libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev"
+             libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev libdlib-dev liblapack-dev
+             libblas-dev"
     [run]="gstreamer1.0-plugins-base gstreamer1.0-plugins-good fonts-wqy-microhei qt6-wayland
-           qt6-translations-l10n"
+           qt6-translations-l10n liblapack3 libblas3"
     [test]="xvfb xauth xdotool"
     [package]="dpkg-dev file desktop-file-utils appstream"
 )
