@@ -3,9 +3,12 @@
 #include "About.h"
 #include "Application.h"
 #include "CameraMenu.h"
+#include "CaptureWindow.h"
 #include "Config.h"
+#include "FaceDetector.h"
 #include "Love.h"
 #include "Photo.h"
+#include "PhotoSizes.h"
 #include "SnapshotFile.h"
 #include "TButton.h"
 #include "TPanel.h"
@@ -14,6 +17,7 @@
 #include <QContextMenuEvent>
 #include <QFile>
 #include <QShortcut>
+#include <QTimer>
 
 TFormCamera* FormCamera = nullptr;
 
@@ -26,6 +30,18 @@ TFormCamera::TFormCamera(QWidget* parent) : TForm(parent) {
          {QKeySequence(Qt::SHIFT | Qt::Key_F10), QKeySequence(Qt::Key_Menu)})
         connect(new QShortcut(keys, this), &QShortcut::activated, this,
                 [this] { ShowPreviewMenu(pnl1->mapToGlobal(pnl1->rect().center())); });
+    // The detector costs about a second of CPU to build: not before the user sees the
+    // picture.
+    FFirstFrameWatch = new QTimer(this);
+    FFirstFrameWatch->setInterval(200);
+    connect(FFirstFrameWatch, &QTimer::timeout, this, [this] {
+        const auto* window = findChild<TCaptureWindow*>(QString(), Qt::FindDirectChildrenOnly);
+        if (!window || window->FramesShown() == 0)
+            return;
+        FFirstFrameWatch->stop();
+        PrepareFaceDetector();
+    });
+    FFirstFrameWatch->start();
 }
 
 TFormCamera::~TFormCamera() = default;
@@ -119,6 +135,8 @@ void TFormCamera::ShowPreviewMenu(const QPoint& globalPosition) {
                         {[this](const TCamera& camera) { Dispatch([&] { ChooseCamera(camera); }); },
                          [this](bool on) { Dispatch([&] { SetFullResolution(on); }); }},
                         this);
+    menu->AddPhotoSizes(AppConfig->PhotoSize,
+                        [this](const QString& id) { Dispatch([&] { ChoosePhotoSize(id); }); });
     menu->popup(globalPosition);
 }
 
@@ -134,4 +152,23 @@ void TFormCamera::ChooseCamera(const TCamera& camera) {
 void TFormCamera::SetFullResolution(bool on) {
     AppConfig->FullResolution = on;
     AppConfig->SaveFullResolution();
+}
+
+void TFormCamera::ChoosePhotoSize(const QString& id) {
+    AppConfig->PhotoSize = id;
+    PhotoSizeChanged();
+    AppConfig->SavePhotoSize();
+}
+
+void TFormCamera::PhotoSizeChanged() {
+    // Once the preview has shown a frame; until then the first frame will.
+    if (!FFirstFrameWatch->isActive())
+        PrepareFaceDetector();
+}
+
+// Only a standard size frames the face; the free cut, the default, never pays for the
+// detector.
+void TFormCamera::PrepareFaceDetector() {
+    if (!PhotoSizeById(AppConfig->PhotoSize).Free())
+        FaceDetector::Prepare();
 }

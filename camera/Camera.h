@@ -5,6 +5,8 @@
 #include "Vfw.h"
 #include "ui_FormCamera.h"
 
+class QTimer;
+
 // The main window: the live picture of the first camera over pnl1, and the buttons in
 // pnl2 below it. The preview's context menu (right click, the Menu key or Shift+F10)
 // chooses the camera.
@@ -29,12 +31,17 @@ protected:
 
 private:
     HWND FCapWnd = nullptr;
+    // Looks for the preview's first frame, after which the face detector may be built.
+    QTimer* FFirstFrameWatch = nullptr;
 
     void ConnectCamera();
     void DisconnectCamera();
     void ShowPreviewMenu(const QPoint& globalPosition);
     void ChooseCamera(const TCamera& camera);
     void SetFullResolution(bool on);
+    void ChoosePhotoSize(const QString& id);
+    void PhotoSizeChanged();
+    void PrepareFaceDetector();
 };
 
 extern TFormCamera* FormCamera;

@@ -1,6 +1,7 @@
 #include "CameraMenu.h"
 
 #include "CameraWatch.h"
+#include "PhotoSizes.h"
 
 #include <algorithm>
 
@@ -59,5 +60,21 @@ void TCameraMenu::FillCameras() {
         connect(item, &QAction::triggered, this,
                 [this, camera = cameras[i]] { FActions.ChooseCamera(camera); });
         insertAction(FSeparator, item);
+    }
+}
+
+void TCameraMenu::AddPhotoSizes(const QString& chosen, std::function<void(const QString&)> choose) {
+    addSeparator();
+    QMenu* sizes = addMenu(QStringLiteral("照片规格"));
+    sizes->setAccessibleName(sizes->title());
+    auto* items = new QActionGroup(sizes);
+    const QString chosenId = QLatin1StringView(PhotoSizeById(chosen).Id);
+    for (const TPhotoSize& size : PhotoSizes()) {
+        QAction* item = sizes->addAction(size.Text());
+        item->setCheckable(true);
+        item->setChecked(chosenId == QLatin1StringView(size.Id));
+        items->addAction(item);
+        connect(item, &QAction::triggered, this,
+                [choose, id = QString::fromLatin1(size.Id)] { choose(id); });
     }
 }

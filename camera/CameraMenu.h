@@ -15,7 +15,8 @@ QStringList CameraMenuTexts(const std::vector<TCamera>& cameras);
 
 // The preview's context menu: the cameras present in the program's order, with a check at
 // the one shown, then whether photos are cut at the camera's own resolution. It follows
-// cameras plugged in and out while it is open, and deletes itself once closed.
+// cameras plugged in and out while it is open, and deletes itself once closed. The photo
+// sizes may follow (AddPhotoSizes).
 class TCameraMenu : public QMenu {
     Q_OBJECT
 public:
@@ -26,6 +27,10 @@ public:
 
     // shownKey: the key of the camera the preview shows, empty when none.
     TCameraMenu(QString shownKey, bool fullResolution, TActions actions, QWidget* parent);
+
+    // After the items above, a separator and the submenu of standard photo sizes, with a
+    // check at the one whose id is chosen; choose gets the id of the size picked.
+    void AddPhotoSizes(const QString& chosen, std::function<void(const QString&)> choose);
 
 private:
     void FillCameras();

@@ -2,6 +2,7 @@
 
 #include <Qt>
 #include <algorithm>
+#include <cmath>
 
 namespace FrameKeys {
 
@@ -14,6 +15,29 @@ int Toward(int position, int delta, int low, int high) {
     if (delta < 0)
         return std::max(position + delta, std::min(position, low));
     return std::min(position + delta, std::max(position, high));
+}
+
+int Rounded(double value) {
+    return int(std::lround(value));
+}
+
+QRect ResizedKeeping(double ratio, const QRect& frame, QPoint step, const QRect& preview) {
+    // The height the step asks for, through whichever edge it moves.
+    int height = frame.height();
+    if (step.y() != 0)
+        height = Toward(frame.bottom(), step.y(), 0, preview.bottom()) - frame.top() + 1;
+    else if (step.x() != 0)
+        height = Rounded((Toward(frame.right(), step.x(), 0, preview.right()) - frame.left() + 1) /
+                         ratio);
+    // Growing, neither edge passes the preview's unless it already lay beyond.
+    if (step.x() > 0 || step.y() > 0) {
+        const int widest = std::max(frame.width(), preview.right() - frame.left() + 1);
+        const int tallest = std::max(frame.height(), preview.bottom() - frame.top() + 1);
+        height = std::min({height, tallest, int(widest / ratio)});
+    }
+    const int lowest = std::max(smallestSide, int(std::ceil(smallestSide / ratio)));
+    height = std::max(height, lowest);
+    return {frame.topLeft(), QSize(Rounded(height * ratio), height)};
 }
 
 } // namespace
@@ -34,8 +58,15 @@ std::optional<QPoint> ArrowStep(int key, bool ctrl) {
     }
 }
 
-QRect NewFrame(const QRect& preview) {
-    QRect frame(QPoint(0, 0), preview.size() / 2);
+QRect NewFrame(const QRect& preview, std::optional<double> ratio) {
+    QSize size = preview.size() / 2;
+    if (ratio) {
+        if (size.height() * *ratio > size.width())
+            size.setHeight(Rounded(size.width() / *ratio));
+        else
+            size.setWidth(Rounded(size.height() * *ratio));
+    }
+    QRect frame(QPoint(0, 0), size);
     frame.moveTopLeft(preview.topLeft() + QPoint((preview.width() - frame.width()) / 2,
                                                  (preview.height() - frame.height()) / 2));
     return frame;
@@ -53,7 +84,9 @@ QRect Moved(const QRect& frame, QPoint step, const QRect& preview) {
     return frame.translated(dx, dy);
 }
 
-QRect Resized(const QRect& frame, QPoint step, const QRect& preview) {
+QRect Resized(const QRect& frame, QPoint step, const QRect& preview, std::optional<double> ratio) {
+    if (ratio)
+        return ResizedKeeping(*ratio, frame, step, preview);
     QRect resized = frame;
     resized.setRight(std::max(Toward(frame.right(), step.x(), 0, preview.right()),
                               frame.left() + smallestSide - 1));

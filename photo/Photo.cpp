@@ -3,9 +3,12 @@
 #include "Application.h"
 #include "BitmapFile.h"
 #include "Exception.h"
+#include "FaceDetector.h"
 #include "FrameKeys.h"
 #include "PhotoFile.h"
+#include "PhotoSizes.h"
 #include "PictureRegion.h"
+#include "PortraitFrame.h"
 #include "SnapshotFile.h"
 #include "SysUtils.h"
 #include "TBitmap.h"
@@ -19,8 +22,18 @@
 #include "TShape.h"
 #include "UntConfig.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <memory>
+
+namespace {
+
+int Rounded(double value) {
+    return int(std::lround(value));
+}
+
+} // namespace
 
 TFormPhotoOk::TFormPhotoOk(QWidget* parent) : TForm(parent) {
     setupUi(this);
@@ -31,7 +44,57 @@ TFormPhotoOk::~TFormPhotoOk() = default;
 
 void TFormPhotoOk::FormShow(QObject*) {
     shp1->SetHeight(0);
+    FFramedByUser = false;
+    // Without a settings object the dialog cuts as by default.
+    const TPhotoSize* size = AppConfig ? &PhotoSizeById(AppConfig->PhotoSize) : nullptr;
+    FSize = size && !size->Free() ? size : nullptr;
     LoadSnapshot();
+    if (FSize)
+        LookForFaces();
+}
+
+void TFormPhotoOk::LookForFaces() {
+    const TBitmap* snapshot = img1->Picture()->Graphic();
+    if (!snapshot || snapshot->Empty())
+        return;
+    FaceDetector::FindFacesLater(
+        snapshot->Image(), this,
+        [this, picture = snapshot->Image().size()](std::vector<QRect> faces) {
+            PlaceAroundFace(faces, picture);
+        });
+}
+
+// The frame around the largest face, mapped from the snapshot's pixels onto the stretched
+// preview, as if the user had dragged it there.
+void TFormPhotoOk::PlaceAroundFace(const std::vector<QRect>& faces, QSize picture) {
+    const TBitmap* snapshot = img1->Picture()->Graphic();
+    if (FFramedByUser || faces.empty() || !FSize || !snapshot ||
+        snapshot->Image().size() != picture)
+        return;
+    const QRect face = *std::max_element(faces.begin(), faces.end(), [](QRect a, QRect b) {
+        return qint64(a.width()) * a.height() < qint64(b.width()) * b.height();
+    });
+    const QRectF frame = PortraitFrame(face, *FSize, QRect(QPoint(0, 0), picture));
+    const double sx = double(img1->width()) / picture.width();
+    const double sy = double(img1->height()) / picture.height();
+    const int height = std::max(3, Rounded(frame.height() * sy));
+    const int width = std::max(3, Rounded(height * *FrameRatio()));
+    const int left = Rounded(frame.center().x() * sx - width / 2.0);
+    QRect onPreview(std::max(0, std::min(left, img1->width() - width)),
+                    std::max(0, std::min(Rounded(frame.top() * sy), img1->height() - height)),
+                    width, height);
+    PlaceFrame(onPreview.translated(img1->pos()));
+}
+
+std::optional<double> TFormPhotoOk::FrameRatio() const {
+    if (!FSize)
+        return std::nullopt;
+    const TBitmap* snapshot = img1->Picture()->Graphic();
+    if (!snapshot || snapshot->Empty())
+        return FSize->Ratio();
+    const QSize picture = snapshot->Image().size();
+    return FSize->Ratio() * (double(img1->width()) / picture.width()) /
+           (double(img1->height()) / picture.height());
 }
 
 void TFormPhotoOk::LoadSnapshot() {
@@ -46,6 +109,7 @@ void TFormPhotoOk::LoadSnapshot() {
 }
 
 void TFormPhotoOk::img1MouseDown(QObject*, TMouseButton Button, TShiftState, int X, int Y) {
+    FFramedByUser = true;
     if (Button == mbLeft) {
         FStartX = X;
         FStartY = Y;
@@ -65,7 +129,13 @@ void TFormPhotoOk::img1MouseMove(QObject*, TShiftState, int X, int Y) {
     if (!FDragging)
         return;
     shp1->SetHeight(Y - FStartY);
-    shp1->SetWidth(X - FStartX);
+    // A standard size: the width follows the height, on the side the pointer is.
+    if (const std::optional<double> ratio = FrameRatio()) {
+        const int width = Rounded(std::abs(Y - FStartY) * *ratio);
+        shp1->SetWidth(X < FStartX ? -width : width);
+    } else {
+        shp1->SetWidth(X - FStartX);
+    }
 }
 
 void TFormPhotoOk::img1MouseUp(QObject*, TMouseButton, TShiftState, int, int) {
@@ -77,11 +147,12 @@ void TFormPhotoOk::img1KeyDown(QObject*, int& Key, TShiftState Shift) {
     if (!step)
         return;
     Key = 0;
+    FFramedByUser = true;
     const QRect preview = img1->geometry();
     if (shp1->Height() == 0)
-        PlaceFrame(FrameKeys::NewFrame(preview));
+        PlaceFrame(FrameKeys::NewFrame(preview, FrameRatio()));
     else if (Shift.testFlag(ssShift))
-        PlaceFrame(FrameKeys::Resized(shp1->Outline(), *step, preview));
+        PlaceFrame(FrameKeys::Resized(shp1->Outline(), *step, preview, FrameRatio()));
     else
         PlaceFrame(FrameKeys::Moved(shp1->Outline(), *step, preview));
 }
@@ -126,6 +197,34 @@ bool TFormPhotoOk::CutSnapshotPixels(const QRect& inside) {
     return true;
 }
 
+// The snapshot's own pixels under the frame's inside, in the size's proportions, scaled
+// smoothly to exactly the size's pixels and marked with its dpi; shown on the right scaled
+// to fit the panel, proportions kept.
+bool TFormPhotoOk::CutStandardPhoto(const QRect& inside) {
+    TBitmap* snapshot = img1->Picture()->Graphic();
+    const QRect preview = img1->geometry();
+    const QRect shown = inside & preview;
+    if (!snapshot || snapshot->Empty() || shown.isEmpty())
+        return false;
+    const QRect region =
+        WithRatio(PictureRegion(shown, preview, snapshot->Image().size()), FSize->Ratio());
+    QImage photo = snapshot->Image().copy(region).scaled(FSize->Pixels, Qt::IgnoreAspectRatio,
+                                                         Qt::SmoothTransformation);
+    const int dotsPerMetre = Rounded(FSize->Dpi / 0.0254);
+    photo.setDotsPerMeterX(dotsPerMetre);
+    photo.setDotsPerMeterY(dotsPerMetre);
+
+    // Within the panel's one-pixel bevel, where the photo control stands for other cuts.
+    const QRect panel = Panel1->rect().adjusted(1, 1, -1, -1);
+    QRect fitted(QPoint(0, 0), FSize->Pixels.scaled(panel.size(), Qt::KeepAspectRatio));
+    fitted.moveCenter(panel.center());
+    img2->Picture()->Clear();
+    img2->SetStretch(true);
+    img2->setGeometry(fitted);
+    img2->Picture()->Bitmap()->Assign(photo);
+    return true;
+}
+
 void TFormPhotoOk::btnPhotoOkClick(QObject*) {
     // The photo is what the dialog shows strictly inside the frame's outline; a frame
     // dragged up or to the left is taken between the press point and the mouse.
@@ -133,7 +232,10 @@ void TFormPhotoOk::btnPhotoOkClick(QObject*) {
     if (inside.isEmpty())
         return;
     // Without a settings object the dialog cuts as by default.
-    if (AppConfig && AppConfig->FullResolution) {
+    if (FSize) {
+        if (!CutStandardPhoto(inside))
+            return;
+    } else if (AppConfig && AppConfig->FullResolution) {
         if (!CutSnapshotPixels(inside))
             return;
     } else {

@@ -5,13 +5,21 @@
 #include "MouseEvents.h"
 #include "ui_FormPhotoOk.h"
 
+#include <QRect>
 #include <QtGlobal>
+#include <optional>
+#include <vector>
+
+struct TPhotoSize;
 
 // The cut-photo dialog: shows the snapshot stretched over the preview, lets the user drag
 // a dotted frame over it, cuts what the dialog shows inside the frame into the photo on
 // the right (written over the snapshot file too), and saves that photo under a typed name.
 // With the settings' FullResolution the photo is the snapshot's own pixels under the frame
-// instead, shown on the right at the preview's scale.
+// instead, shown on the right at the preview's scale. With a standard photo size chosen,
+// the frame keeps the size's proportions, is placed around the largest face when one is
+// found before the user frames by hand, and the photo is the snapshot's pixels under it at
+// exactly the size's pixels and dpi.
 class TFormPhotoOk : public TForm, public Ui::FormPhotoOk {
     Q_OBJECT
 public:
@@ -33,11 +41,21 @@ private:
     qint32 FStartX = 0;
     qint32 FStartY = 0;
     bool FDragging = false;
+    // The standard size chosen when the dialog was shown; nullptr for the free cut.
+    const TPhotoSize* FSize = nullptr;
+    // Set by the user's first press or frame key: a face found later is then ignored.
+    bool FFramedByUser = false;
 
     void LoadSnapshot();
+    void LookForFaces();
+    void PlaceAroundFace(const std::vector<QRect>& faces, QSize picture);
+    // Width over height of a frame on the stretched preview that covers the size's
+    // proportions of the snapshot's pixels; none for the free cut.
+    std::optional<double> FrameRatio() const;
     void PlaceFrame(const QRect& frame);
     void CutShownPixels(const QRect& inside);
     bool CutSnapshotPixels(const QRect& inside);
+    bool CutStandardPhoto(const QRect& inside);
 };
 
 // Runs the cut-photo dialog modally on the current snapshot file.

@@ -18,6 +18,7 @@ constexpr TSetting PhotoTypeSetting{QLatin1StringView("PhotoType"), JpegPhotoTyp
 constexpr TSetting CameraSetting{QLatin1StringView("Camera"), QLatin1StringView("")};
 constexpr TSetting FullResolutionSetting{QLatin1StringView("FullResolution"),
                                          QLatin1StringView("0")};
+constexpr TSetting PhotoSizeSetting{QLatin1StringView("PhotoSize"), QLatin1StringView("free")};
 
 // FullResolution is on exactly when it is "1".
 constexpr QLatin1StringView On("1");
@@ -35,6 +36,7 @@ TConfig* AppConfig = nullptr;
 TConfig::TConfig()
     : PhotoType(PhotoTypeSetting.absent), PhotoPath(PhotoPathSetting.absent),
       Camera(CameraSetting.absent), FullResolution(FullResolutionSetting.absent == On),
+      PhotoSize(PhotoSizeSetting.absent),
       IniFile(std::make_unique<TIniFile>(ConfigFileName(AppPath))) {}
 
 TConfig::~TConfig() = default;
@@ -44,6 +46,7 @@ void TConfig::Load() {
     PhotoType = Read(*IniFile, PhotoTypeSetting);
     Camera = Read(*IniFile, CameraSetting);
     FullResolution = Read(*IniFile, FullResolutionSetting) == On;
+    PhotoSize = Read(*IniFile, PhotoSizeSetting);
 }
 
 void TConfig::Save() {
@@ -56,6 +59,10 @@ void TConfig::SaveCamera() {
 
 void TConfig::SaveFullResolution() {
     Write({{FullResolutionSetting.name, FullResolution ? On : Off}});
+}
+
+void TConfig::SavePhotoSize() {
+    Write({{PhotoSizeSetting.name, PhotoSize}});
 }
 
 void TConfig::Write(const TIniValues& values) {

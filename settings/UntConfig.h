@@ -29,6 +29,9 @@ public:
     // Photos are cut from the snapshot's own pixels rather than from the cut dialog's
     // stretched picture. The preview's menu sets it.
     bool FullResolution;
+    // The id of the standard photo size chosen in the preview's menu (PhotoSizes.h); an
+    // unknown one means the free cut.
+    QString PhotoSize;
     std::unique_ptr<TIniFile> IniFile;
 
     void Load();
@@ -36,6 +39,7 @@ public:
     void Save();
     void SaveCamera();
     void SaveFullResolution();
+    void SavePhotoSize();
 
 private:
     void Write(const TIniValues& values);

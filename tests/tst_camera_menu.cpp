@@ -21,6 +21,7 @@ using namespace PluggedCameras;
 namespace {
 
 const QString fullResolutionText = QStringLiteral("按摄像头分辨率保存照片");
+const QString photoSizesText = QStringLiteral("照片规格");
 
 QStringList Texts(const QMenu* menu) {
     QStringList texts;
@@ -117,9 +118,10 @@ private slots:
 
         TCameraMenu* menu = RightClickPreview();
         QVERIFY(menu);
-        QCOMPARE(Texts(menu), (QStringList{webcam.Name, documentCamera.Name,
-                                           infrared.Name + QStringLiteral("（红外）"),
-                                           QStringLiteral("-"), fullResolutionText}));
+        QCOMPARE(Texts(menu),
+                 (QStringList{webcam.Name, documentCamera.Name,
+                              infrared.Name + QStringLiteral("（红外）"), QStringLiteral("-"),
+                              fullResolutionText, QStringLiteral("-"), photoSizesText}));
         QVERIFY(Item(menu, webcam.Name)->isChecked());
         QVERIFY(!Item(menu, documentCamera.Name)->isChecked());
         QVERIFY(!Item(menu, fullResolutionText)->isChecked());
@@ -129,7 +131,7 @@ private slots:
         QVERIFY(read);
         QCOMPARE(read->role(), QAccessible::PopupMenu);
         QCOMPARE(read->text(QAccessible::Name), QStringLiteral("摄像头"));
-        QCOMPARE(read->childCount(), 5);
+        QCOMPARE(read->childCount(), 7);
         QCOMPARE(read->child(2)->text(QAccessible::Name),
                  infrared.Name + QStringLiteral("（红外）"));
         QVERIFY(read->child(0)->state().checked);
@@ -214,8 +216,9 @@ private slots:
         ShowForm();
         TCameraMenu* menu = RightClickPreview();
         QVERIFY(menu);
-        QCOMPARE(Texts(menu), (QStringList{QStringLiteral("未检测到摄像头"), QStringLiteral("-"),
-                                           fullResolutionText}));
+        QCOMPARE(Texts(menu),
+                 (QStringList{QStringLiteral("未检测到摄像头"), QStringLiteral("-"),
+                              fullResolutionText, QStringLiteral("-"), photoSizesText}));
         QVERIFY(!menu->actions().front()->isEnabled());
 
         FakeCameras::Plug(webcam);
@@ -252,6 +255,50 @@ private slots:
         nextStart.Load();
         QVERIFY(nextStart.FullResolution);
         QVERIFY(Item(RightClickPreview(), fullResolutionText)->isChecked());
+    }
+
+    // The photo sizes: one checked, the free cut at first; a choice is kept for the next
+    // start, and a screen reader hears the submenu and its items by name.
+    void photoSizeIsKept() {
+        ShowForm();
+        TCameraMenu* menu = RightClickPreview();
+        QVERIFY(menu);
+        QAction* sizesItem = Item(menu, photoSizesText);
+        QVERIFY(sizesItem && sizesItem->menu());
+        QMenu* sizes = sizesItem->menu();
+        const QStringList names{QStringLiteral("自由剪切"), QStringLiteral("一寸（295×413）"),
+                                QStringLiteral("二寸（413×579）"),
+                                QStringLiteral("身份证（358×441）"),
+                                QStringLiteral("护照（413×531）")};
+        QCOMPARE(Texts(sizes), names);
+        QVERIFY(Item(sizes, names[0])->isChecked());
+
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(sizesItem).center());
+        QTRY_VERIFY(sizes->isVisible());
+        QAccessibleInterface* read = QAccessible::queryAccessibleInterface(sizes);
+        QVERIFY(read);
+        QCOMPARE(read->text(QAccessible::Name), photoSizesText);
+        QCOMPARE(read->childCount(), names.size());
+        QCOMPARE(read->child(1)->text(QAccessible::Name), names[1]);
+        QVERIFY(read->child(0)->state().checked);
+
+        QTest::mouseClick(sizes, Qt::LeftButton, {},
+                          sizes->actionGeometry(Item(sizes, names[1])).center());
+        QTRY_VERIFY(!OpenMenu());
+        QCOMPARE(AppConfig->PhotoSize, QStringLiteral("1inch"));
+        QVERIFY(ConfigFile().contains("PhotoSize=1inch"));
+        QVERIFY(FApplication.errors.isEmpty());
+
+        // The next start reads it back and shows it checked.
+        FForm.reset();
+        FConfig.reset();
+        FConfig = std::make_unique<ScopedAppConfig>();
+        AppConfig->Load();
+        QCOMPARE(AppConfig->PhotoSize, QStringLiteral("1inch"));
+        ShowForm();
+        QMenu* again = Item(RightClickPreview(), photoSizesText)->menu();
+        QVERIFY(Item(again, names[1])->isChecked());
+        QVERIFY(!Item(again, names[0])->isChecked());
     }
 
     // A config.ini that cannot be written: the box says so, and the choice holds for the run.

@@ -2,6 +2,7 @@
 // keys in one replacement, a failing save, and the folder of the running executable.
 #include "Application.h"
 #include "Exception.h"
+#include "PhotoSizes.h"
 #include "SysUtils.h"
 #include "UntConfig.h"
 #include "support/TestSupport.h"
@@ -27,7 +28,7 @@ void writeBytes(const QString& path, const QByteArray& bytes) {
     QCOMPARE(file.write(bytes), bytes.size());
 }
 
-enum Save { SavePhoto, SaveCamera, SaveFullResolution };
+enum Save { SavePhoto, SaveCamera, SaveFullResolution, SavePhotoSize };
 
 // New values for every setting, of which a save writes its own.
 void changeAll(TConfig& config) {
@@ -35,6 +36,7 @@ void changeAll(TConfig& config) {
     config.PhotoType = u"BMP"_s;
     config.Camera = u"/dev/video4"_s;
     config.FullResolution = true;
+    config.PhotoSize = u"passport"_s;
 }
 
 void runSave(TConfig& config, int save) {
@@ -45,8 +47,11 @@ void runSave(TConfig& config, int save) {
     case SaveCamera:
         config.SaveCamera();
         break;
-    default:
+    case SaveFullResolution:
         config.SaveFullResolution();
+        break;
+    default:
+        config.SavePhotoSize();
         break;
     }
 }
@@ -126,6 +131,10 @@ private slots:
             << int(SaveFullResolution)
             << QByteArray("[Config]\nPhotoPath=/old\nPhotoType=JPG\nCamera=/dev/video0\n"
                           "FullResolution=1\n");
+        QTest::newRow("SavePhotoSize")
+            << int(SavePhotoSize)
+            << QByteArray("[Config]\nPhotoPath=/old\nPhotoType=JPG\nCamera=/dev/video0\n"
+                          "FullResolution=0\nPhotoSize=passport\n");
     }
     void savesWriteTheirKeys() {
         QFETCH(int, save);
@@ -165,6 +174,25 @@ private slots:
         QCOMPARE(reread.FullResolution, !on);
     }
 
+    // The photo size is kept by its id; an id this version does not know is the free cut.
+    void photoSizeReadsByItsId_data() {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("one inch") << QByteArray("PhotoSize=1inch") << u"一寸（295×413）"_s;
+        QTest::newRow("ID card") << QByteArray("PhotoSize=idcard") << u"身份证（358×441）"_s;
+        QTest::newRow("unknown") << QByteArray("PhotoSize=3inch") << u"自由剪切"_s;
+        QTest::newRow("absent") << QByteArray() << u"自由剪切"_s;
+    }
+    void photoSizeReadsByItsId() {
+        QFETCH(QByteArray, line);
+        QFETCH(QString, name);
+        TemporaryProgramFolder folder;
+        writeBytes(folder.file(u"config.ini"_s), "[Config]\n" + line + '\n');
+        TConfig config;
+        config.Load();
+        QCOMPARE(PhotoSizeById(config.PhotoSize).Text(), name);
+    }
+
     // config.ini at the reader's limit of 1 MiB: a save that would make it larger fails
     // and changes nothing, not even the key that would have fitted alone.
     void failingSaveChangesNoKey_data() {
@@ -172,6 +200,7 @@ private slots:
         QTest::newRow("Save: a shorter folder, and the photo type added") << int(SavePhoto);
         QTest::newRow("SaveCamera") << int(SaveCamera);
         QTest::newRow("SaveFullResolution: the key added") << int(SaveFullResolution);
+        QTest::newRow("SavePhotoSize: the key added") << int(SavePhotoSize);
     }
     void failingSaveChangesNoKey() {
         QFETCH(int, save);

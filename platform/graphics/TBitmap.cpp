@@ -15,6 +15,11 @@ void TBitmap::SetSize(int width, int height) {
     Changed();
 }
 
+void TBitmap::Assign(const QImage& image) {
+    FImage = image;
+    Changed();
+}
+
 TBitmapCanvas& TBitmap::Canvas() {
     if (!FCanvas)
         FCanvas = std::make_unique<TBitmapCanvas>(*this);

@@ -26,6 +26,8 @@ public:
     // New image data of this size, filled white, in the display's pixel format; a width
     // or height below 1 leaves the bitmap empty.
     void SetSize(int width, int height);
+    // The image's pixels, format and resolution (dots per metre, kept by the files written).
+    void Assign(const QImage& image);
 
     TBitmapCanvas& Canvas();
 

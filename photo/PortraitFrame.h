@@ -1,0 +1,17 @@
+#pragma once
+
+#include "PhotoSizes.h"
+
+#include <QRect>
+#include <QRectF>
+
+// Where a standard photo's frame goes around a face, in the picture's own pixels. face is a
+// detector's box from the brows to the chin: the crown lies half its height above it, so
+// the head is one and a half boxes tall. The frame is as tall as the size's head share
+// asks, as wide as its proportions ask, its top the size's gap above the crown, centred on
+// the face. A frame larger than the picture shrinks about its centre, keeping its
+// proportions; it is then moved inside the picture.
+QRectF PortraitFrame(const QRect& face, const TPhotoSize& size, const QRect& picture);
+
+// The largest part of region with width over height as ratio, about the same centre.
+QRect WithRatio(const QRect& region, double ratio);
