@@ -81,6 +81,7 @@ void TFormCamera::ConnectCamera() {
     SendMessageA(FCapWnd, WM_CAP_SET_CALLBACK_VIDEOSTREAM, 0, 0);
     SendMessageA(FCapWnd, WM_CAP_SET_CALLBACK_ERRORA, 0, 0);
     SendMessageA(FCapWnd, WM_CAP_SET_CALLBACK_STATUSA, 0, 0);
+    capSetFullFrame(FCapWnd, PhotosWantFullFrame());
     SendMessageA(FCapWnd, WM_CAP_DRIVER_CONNECT, 0, 0);
     SendMessageA(FCapWnd, WM_CAP_SET_SCALE, 1, 0);
     SendMessageA(FCapWnd, WM_CAP_SET_PREVIEWRATE, 66, 0);
@@ -134,4 +135,15 @@ void TFormCamera::ChooseCamera(const TCamera& camera) {
 void TFormCamera::SetFullResolution(bool on) {
     AppConfig->FullResolution = on;
     AppConfig->SaveFullResolution();
+    ApplyPhotoFrame();
+}
+
+// Photos cut at the camera's resolution want every pixel it has.
+bool TFormCamera::PhotosWantFullFrame() const {
+    return AppConfig->FullResolution;
+}
+
+// The camera reconnects at once when the frame wanted changes.
+void TFormCamera::ApplyPhotoFrame() {
+    capSetFullFrame(FCapWnd, PhotosWantFullFrame());
 }

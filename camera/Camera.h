@@ -35,6 +35,9 @@ private:
     void ShowPreviewMenu(const QPoint& globalPosition);
     void ChooseCamera(const TCamera& camera);
     void SetFullResolution(bool on);
+    // Whether photos want the camera's full frame rather than its ordinary format.
+    bool PhotosWantFullFrame() const;
+    void ApplyPhotoFrame();
 };
 
 extern TFormCamera* FormCamera;
