@@ -138,9 +138,10 @@ void TFormCamera::SetFullResolution(bool on) {
     ApplyPhotoFrame();
 }
 
-// Photos cut at the camera's resolution want every pixel it has.
+// Photos cut at the camera's resolution want every pixel it has. Without settings (a
+// window shown on its own), the ordinary format.
 bool TFormCamera::PhotosWantFullFrame() const {
-    return AppConfig->FullResolution;
+    return AppConfig && AppConfig->FullResolution;
 }
 
 // The camera reconnects at once when the frame wanted changes.
