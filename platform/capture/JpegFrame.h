@@ -8,8 +8,9 @@
 
 // A camera's JPEG frame decoded by libjpeg-turbo's TurboJPEG API, straight to 32-bit RGB,
 // at the smallest DCT scale (1/8, 1/4, 1/2 or 1) whose shown part still covers the size
-// asked for: a scaled DCT costs a fraction of a full decode. Measured against FFmpeg's
-// avdec_mjpeg with lowres (bench/), it is the faster at every scale.
+// asked for: a scaled DCT costs a fraction of a full decode. TurboJPEG rather than FFmpeg's
+// avdec_mjpeg (lowres): at 1/2 of 1920 x 1080 it took half the CPU (bench/: 0.48 s against
+// 1.00 s for 10 s of preview), and it writes 32-bit RGB itself, with no converter after it.
 
 // Whether the data is a whole JPEG frame as far as its ends tell: it starts with the
 // start-of-image marker and ends with the end-of-image marker (zero bytes after it, with
