@@ -1,6 +1,8 @@
 #include "BarePipeline.h"
 
+#include "CaptureFormat.h"
 #include "GStreamer.h"
+#include "JpegFrame.h"
 #include "Sources.h"
 #include "VideoFrameImage.h"
 
@@ -14,7 +16,8 @@ constexpr GstClockTime previewPeriod = 66 * GST_MSECOND;
 
 } // namespace
 
-TBarePipeline::TBarePipeline(const TBenchSource& source) : FSource(source) {}
+TBarePipeline::TBarePipeline(const TBenchSource& source, TBareDecode decode)
+    : FSource(source), FDecode(FSource.Mjpeg ? decode : TBareDecode::Full) {}
 
 TBarePipeline::~TBarePipeline() {
     if (FPipeline)
@@ -23,12 +26,25 @@ TBarePipeline::~TBarePipeline() {
 
 bool TBarePipeline::Start() {
     InitGStreamer();
+    const QString screen = QStringLiteral(" ! video/x-raw,format=%1")
+                               .arg(QLatin1String(gst_video_format_to_string(ScreenVideoFormat())));
+    // avdec_mjpeg's lowres: 1, 2 or 3 for 1/2, 1/4 or 1/8, the scale TurboJPEG takes.
+    const int lowres = [&] {
+        const int denominator = JpegScaleDenominator(FSource.Size, BarePreviewSize, FourThirdsPart);
+        return denominator == 8 ? 3 : denominator == 4 ? 2 : denominator == 2 ? 1 : 0;
+    }();
+    QString decode;
+    if (!FSource.Mjpeg)
+        decode = QStringLiteral(" ! videoconvert name=first") + screen;
+    else if (FDecode == TBareDecode::Full)
+        decode = QStringLiteral(" ! jpegdec name=first ! videoconvert") + screen;
+    else if (FDecode == TBareDecode::Avdec)
+        decode = QStringLiteral(" ! avdec_mjpeg name=first lowres=%1 ! videoconvert").arg(lowres) +
+                 screen;
+    else
+        decode = QStringLiteral(" ! identity name=first");
     const QString description =
-        FSource.Description() +
-        (FSource.Mjpeg ? QStringLiteral(" ! jpegdec name=first ! videoconvert")
-                       : QStringLiteral(" ! videoconvert name=first")) +
-        QStringLiteral(" ! video/x-raw,format=%1 ! appsink name=sink")
-            .arg(QLatin1String(gst_video_format_to_string(ScreenVideoFormat())));
+        FSource.Description() + decode + QStringLiteral(" ! appsink name=sink");
     GError* parseError = nullptr;
     FPipeline = TGstElement(gst_parse_launch(description.toUtf8().constData(), &parseError),
                             TRefMode::NeedsRef);
@@ -84,7 +100,13 @@ GstFlowReturn TBarePipeline::OnNewSample(GstAppSink* sink, gpointer data) {
     TGstSample sample(gst_app_sink_pull_sample(sink), TRefMode::HasRef);
     if (!sample)
         return GST_FLOW_OK;
-    if (self->OnFrame) {
+    if (self->FDecode == TBareDecode::Turbo) {
+        const QImage frame =
+            DecodeJpegFrame(gst_sample_get_buffer(sample.get()), BarePreviewSize, FourThirdsPart)
+                .Image;
+        if (self->OnFrame)
+            self->OnFrame(frame);
+    } else if (self->OnFrame) {
         GstVideoInfo info;
         if (gst_video_info_from_caps(&info, gst_sample_get_caps(sample.get())))
             self->OnFrame(WrapVideoFrame(std::move(sample), info));
@@ -108,4 +130,24 @@ QImage GrabFrame(const TBenchSource& source) {
         return {};
     QMutexLocker lock(&mutex);
     return frame;
+}
+
+TGstBuffer GrabSourceFrame(const TBenchSource& source) {
+    InitGStreamer();
+    GError* parseError = nullptr;
+    const TGstElement pipeline(
+        gst_parse_launch(
+            (source.Description() + QStringLiteral(" ! appsink name=sink")).toUtf8().constData(),
+            &parseError),
+        TRefMode::NeedsRef);
+    const TGError error(parseError);
+    if (error || !pipeline || !source.Feed(pipeline.get()))
+        return {};
+    const TGstElement sink(gst_bin_get_by_name(GST_BIN(pipeline.get()), "sink"), TRefMode::HasRef);
+    gst_element_set_state(pipeline.get(), GST_STATE_PLAYING);
+    const TGstSample sample(gst_app_sink_try_pull_sample(GST_APP_SINK(sink.get()), 10 * GST_SECOND),
+                            TRefMode::HasRef);
+    gst_element_set_state(pipeline.get(), GST_STATE_NULL);
+    return sample ? TGstBuffer(gst_sample_get_buffer(sample.get()), TRefMode::NeedsRef)
+                  : TGstBuffer();
 }

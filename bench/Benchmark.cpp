@@ -121,6 +121,25 @@ bool TBenchmark::Run() {
         QStringLiteral("CPU of the preview, the program / the windowed floor");
     const int windowCostRaw = AddFigure(raw640Label, QStringLiteral("s"), 1, 0, windowCost);
     const int windowCostJpeg = AddFigure(mjpegLabel, QStringLiteral("s"), 1, 0, windowCost);
+    // Photos at the camera's resolution: its full frame streams.
+    const QString fullHdLabel = FindBenchSource(QStringLiteral("mjpeg1080"))->Label;
+    const QString fullFrame = QStringLiteral(", photos at the camera's resolution");
+    const int previewFull = AddFigure(previewCost.arg(fullHdLabel + fullFrame, seconds) +
+                                          QStringLiteral(", / today's floor"),
+                                      QStringLiteral("s"), 1, 0.8);
+    const int previewLimit =
+        AddFigure(previewCost.arg(fullHdLabel + fullFrame, seconds) +
+                      QStringLiteral(", / every shown frame decoded at the preview's scale"),
+                  QStringLiteral("s"), 1, 1.2);
+    const int memoryFull =
+        AddFigure(memory.arg(fullHdLabel + fullFrame), QStringLiteral("MiB"), 1 / 1024.0, 1.15);
+    const int snapshotFull = AddFigure(
+        QStringLiteral("snapshot until the cut dialog shows it, %1%2").arg(fullHdLabel, fullFrame),
+        QStringLiteral("ms"), 1000, 1.5);
+    const int decoders = AddFigure(
+        fullHdLabel, QStringLiteral("s"), 1, 0,
+        QStringLiteral("CPU of the preview's JPEG decode at its scale (1/2), straight to 32-bit "
+                       "RGB, no window, TurboJPEG / avdec_mjpeg with lowres"));
     const int startupMemory = AddFigure(
         raw640Label, QStringLiteral("MiB"), 1 / 1024.0, 0,
         QStringLiteral("Peak resident memory at the first painted frame, the program / a bare Qt "
@@ -142,6 +161,18 @@ bool TBenchmark::Run() {
                         {QStringLiteral("preview-window"),
                          {{"cpu", {windowedCost, false}}, {"rss", {memory, false}}}}});
     };
+    const auto previewFullFrame = [&] {
+        return Compare(QStringLiteral("mjpeg1080"), FPlan.PreviewSeconds, FPlan.Runs,
+                       {{QStringLiteral("preview-program-full"),
+                         {{"cpu", {previewFull, true}},
+                          {"cpu", {previewLimit, true}},
+                          {"rss", {memoryFull, true}}}},
+                        {QStringLiteral("preview-floor"), {{"cpu", {previewFull, false}}}},
+                        {QStringLiteral("preview-limit"),
+                         {{"cpu", {previewLimit, false}}, {"cpu", {decoders, true}}}},
+                        {QStringLiteral("preview-avdec"), {{"cpu", {decoders, false}}}},
+                        {QStringLiteral("preview-window"), {{"rss", {memoryFull, false}}}}});
+    };
     const QString raw640 = QStringLiteral("raw640");
     if (FPlan.WarmUp && !(RunChild(QStringLiteral("startup-program"), raw640, 0, {}) &&
                           RunChild(QStringLiteral("startup-floor"), raw640, 0, {})))
@@ -161,7 +192,11 @@ bool TBenchmark::Run() {
                      {{"snapshot", {snapshotSmall, false}}, {"cut", {cut, false}}}}}) &&
            Compare(QStringLiteral("raw1080"), FPlan.Rounds, FPlan.Runs,
                    {{QStringLiteral("snapshot-program"), {{"snapshot", {snapshotLarge, true}}}},
-                    {QStringLiteral("snapshot-floor"), {{"snapshot", {snapshotLarge, false}}}}});
+                    {QStringLiteral("snapshot-floor"), {{"snapshot", {snapshotLarge, false}}}}}) &&
+           previewFullFrame() &&
+           Compare(QStringLiteral("mjpeg1080"), FPlan.Rounds, FPlan.Runs,
+                   {{QStringLiteral("snapshot-program-full"), {{"snapshot", {snapshotFull, true}}}},
+                    {QStringLiteral("snapshot-floor"), {{"snapshot", {snapshotFull, false}}}}});
 }
 
 bool TBenchmark::Compare(const QString& sourceKey, double amount, int runs,

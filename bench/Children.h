@@ -16,7 +16,13 @@ struct TChildMode {
 
 // Reports "cpu" (CPU seconds over the preview time), "rss" (peak KiB) and "fps".
 int PreviewProgram(int& argc, char** argv, const TBenchSource& source, double seconds);
+// The same with photos at the camera's resolution: the camera's full frame streams.
+int PreviewProgramFull(int& argc, char** argv, const TBenchSource& source, double seconds);
 int PreviewFloor(int& argc, char** argv, const TBenchSource& source, double seconds);
+// The floors with JPEG frames decoded at the preview's scale: by TurboJPEG straight to
+// 32-bit RGB (the limit), or by FFmpeg's avdec_mjpeg.
+int PreviewLimitFloor(int& argc, char** argv, const TBenchSource& source, double seconds);
+int PreviewAvdecFloor(int& argc, char** argv, const TBenchSource& source, double seconds);
 // The same with the frames painted into a bare window of the main window's size.
 int PreviewWindowFloor(int& argc, char** argv, const TBenchSource& source, double seconds);
 // Reports "startup", seconds from the start of the process to the first painted frame, and
@@ -25,6 +31,8 @@ int StartupProgram(int& argc, char** argv, const TBenchSource& source, double un
 int StartupFloor(int& argc, char** argv, const TBenchSource& source, double unused);
 // Reports "snapshot" and "cut" once a round, in seconds.
 int SnapshotProgram(int& argc, char** argv, const TBenchSource& source, double rounds);
+int SnapshotProgramFull(int& argc, char** argv, const TBenchSource& source, double rounds);
+// For a JPEG source: one full-size decode of a frame as it came, then the same files.
 int SnapshotFloor(int& argc, char** argv, const TBenchSource& source, double rounds);
 
 // The modes above by name; nullptr for another name.

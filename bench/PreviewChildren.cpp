@@ -36,12 +36,11 @@ private:
     const long FFramesAtStart;
 };
 
-} // namespace
-
-int PreviewProgram(int& argc, char** argv, const TBenchSource& source, double seconds) {
+int RunPreviewProgram(int& argc, char** argv, const TBenchSource& source, double seconds,
+                      bool fullResolution) {
     ReuseFreedMemory(); // as main() does
     QApplication toolkit(argc, argv);
-    TProgramSession session(source);
+    TProgramSession session(source, fullResolution);
     session.OnFirstFramePainted = [&session, seconds] {
         const TPreviewMeasure measure([&session] { return session.FramesPainted(); });
         QTimer::singleShot(int(seconds * 1000), Qt::PreciseTimer, &session, [&session, measure] {
@@ -53,8 +52,8 @@ int PreviewProgram(int& argc, char** argv, const TBenchSource& source, double se
     return session.Errors.isEmpty() ? 0 : 1;
 }
 
-int PreviewFloor(int&, char**, const TBenchSource& source, double seconds) {
-    TBarePipeline pipeline(source);
+int RunPreviewFloor(const TBenchSource& source, double seconds, TBareDecode decode) {
+    TBarePipeline pipeline(source, decode);
     if (!pipeline.Start() || !pipeline.WaitForFirstFrame(std::chrono::seconds(10))) {
         std::fprintf(stderr, "the bare pipeline sent no frame\n");
         return 1;
@@ -63,6 +62,28 @@ int PreviewFloor(int&, char**, const TBenchSource& source, double seconds) {
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
     measure.Report();
     return 0;
+}
+
+} // namespace
+
+int PreviewProgram(int& argc, char** argv, const TBenchSource& source, double seconds) {
+    return RunPreviewProgram(argc, argv, source, seconds, false);
+}
+
+int PreviewProgramFull(int& argc, char** argv, const TBenchSource& source, double seconds) {
+    return RunPreviewProgram(argc, argv, source, seconds, true);
+}
+
+int PreviewFloor(int&, char**, const TBenchSource& source, double seconds) {
+    return RunPreviewFloor(source, seconds, TBareDecode::Full);
+}
+
+int PreviewLimitFloor(int&, char**, const TBenchSource& source, double seconds) {
+    return RunPreviewFloor(source, seconds, TBareDecode::Turbo);
+}
+
+int PreviewAvdecFloor(int&, char**, const TBenchSource& source, double seconds) {
+    return RunPreviewFloor(source, seconds, TBareDecode::Avdec);
 }
 
 int PreviewWindowFloor(int& argc, char** argv, const TBenchSource& source, double seconds) {

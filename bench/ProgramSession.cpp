@@ -10,11 +10,12 @@
 #include <QEvent>
 #include <QTimer>
 
-TProgramSession::TProgramSession(const TBenchSource& source) {
+TProgramSession::TProgramSession(const TBenchSource& source, bool fullResolution) {
     AppPath = FFolder.path() + QLatin1Char('/');
     FConfig = std::make_unique<TConfig>();
     FConfig->Load();
     FConfig->PhotoPath = FFolder.path();
+    FConfig->FullResolution = fullResolution;
     AppConfig = FConfig.get();
 
     SetCaptureDriversSeam([&source] { return TCaptureDriverList{source.Driver()}; });

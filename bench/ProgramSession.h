@@ -12,11 +12,11 @@ class TConfig;
 struct TBenchSource;
 
 // The real program as its main() starts it, with driver 0 a test source, the settings and
-// photos in a temporary folder, and both boxes recorded instead of shown. Watches the
-// capture window paint its frames.
+// photos in a temporary folder, and both boxes recorded instead of shown; photos at the
+// camera's resolution when fullResolution. Watches the capture window paint its frames.
 class TProgramSession : public QObject {
 public:
-    explicit TProgramSession(const TBenchSource& source);
+    explicit TProgramSession(const TBenchSource& source, bool fullResolution = false);
     ~TProgramSession() override;
 
     // Runs once on the GUI thread when the first frame has been painted.

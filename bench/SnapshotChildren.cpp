@@ -5,6 +5,7 @@
 #include "Camera.h"
 #include "CaptureFormat.h"
 #include "Children.h"
+#include "JpegFrame.h"
 #include "Measure.h"
 #include "MemoryReuse.h"
 #include "Photo.h"
@@ -99,12 +100,11 @@ bool CutAndSave(TFormPhotoOk& dialog, const TProgramSession& session) {
     return true;
 }
 
-} // namespace
-
-int SnapshotProgram(int& argc, char** argv, const TBenchSource& source, double rounds) {
+int RunSnapshotProgram(int& argc, char** argv, const TBenchSource& source, double rounds,
+                       bool fullResolution) {
     ReuseFreedMemory(); // as main() does
     QApplication toolkit(argc, argv);
-    TProgramSession session(source);
+    TProgramSession session(source, fullResolution);
     TCutDialogWatch watch;
     bool ok = true;
     session.OnFirstFramePainted = [&] {
@@ -136,7 +136,40 @@ int SnapshotProgram(int& argc, char** argv, const TBenchSource& source, double r
     return ok && session.Errors.isEmpty() ? 0 : 1;
 }
 
+// The floor of a JPEG camera's snapshot: one full-size decode of the frame as it came, then
+// the snapshot file written and read back.
+int JpegSnapshotFloor(const TBenchSource& source, double rounds) {
+    const TGstBuffer compressed = GrabSourceFrame(source);
+    if (!compressed)
+        return Failed("the bare pipeline sent no frame");
+    const QTemporaryDir folder;
+    const QString snapshot = folder.filePath(QStringLiteral("SFPhoto.bmp"));
+    for (int round = 0; round < int(rounds); ++round) {
+        const double started = MonotonicSeconds();
+        const QImage frame = DecodeJpegFrame(compressed.get(), {}, FourThirdsPart).Image;
+        const bool written = frame.save(snapshot, "BMP");
+        const QImage back(snapshot);
+        const double finished = MonotonicSeconds();
+        if (!written || back.size() != FourThirdsPart(source.Size).size())
+            return Failed("the frame was not decoded, written and read back");
+        Report("snapshot", finished - started);
+    }
+    return 0;
+}
+
+} // namespace
+
+int SnapshotProgram(int& argc, char** argv, const TBenchSource& source, double rounds) {
+    return RunSnapshotProgram(argc, argv, source, rounds, false);
+}
+
+int SnapshotProgramFull(int& argc, char** argv, const TBenchSource& source, double rounds) {
+    return RunSnapshotProgram(argc, argv, source, rounds, true);
+}
+
 int SnapshotFloor(int&, char**, const TBenchSource& source, double rounds) {
+    if (source.Mjpeg)
+        return JpegSnapshotFloor(source, rounds);
     const QImage frame = GrabFrame(source);
     if (frame.isNull())
         return Failed("the bare pipeline sent no frame");

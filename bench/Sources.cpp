@@ -14,9 +14,10 @@
 
 namespace {
 
-const std::array<TBenchSource, 3> sources{{
+const std::array<TBenchSource, 4> sources{{
     {QStringLiteral("raw640"), QStringLiteral("640 x 480 raw (YUY2)"), {640, 480}, false},
     {QStringLiteral("mjpeg720"), QStringLiteral("1280 x 720 MJPEG"), {1280, 720}, true},
+    {QStringLiteral("mjpeg1080"), QStringLiteral("1920 x 1080 MJPEG"), {1920, 1080}, true},
     {QStringLiteral("raw1080"), QStringLiteral("1920 x 1080 raw (YUY2)"), {1920, 1080}, false},
 }};
 

@@ -25,7 +25,8 @@ struct TBenchSource {
     TCaptureDriver Driver() const;
 };
 
-// raw640 (640 x 480 raw), mjpeg720 (1280 x 720 MJPEG) and raw1080 (1920 x 1080 raw);
+// raw640 (640 x 480 raw), mjpeg720 (1280 x 720 MJPEG), mjpeg1080 (1920 x 1080 MJPEG) and
+// raw1080 (1920 x 1080 raw);
 // nullptr for another key.
 const TBenchSource* FindBenchSource(const QString& key);
 

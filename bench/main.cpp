@@ -12,10 +12,17 @@
 namespace {
 
 const TChildMode modes[] = {
-    {"preview-program", PreviewProgram},    {"preview-floor", PreviewFloor},
-    {"preview-window", PreviewWindowFloor}, {"startup-program", StartupProgram},
-    {"startup-floor", StartupFloor},        {"snapshot-program", SnapshotProgram},
+    {"preview-program", PreviewProgram},
+    {"preview-floor", PreviewFloor},
+    {"preview-window", PreviewWindowFloor},
+    {"startup-program", StartupProgram},
+    {"startup-floor", StartupFloor},
+    {"snapshot-program", SnapshotProgram},
     {"snapshot-floor", SnapshotFloor},
+    {"preview-program-full", PreviewProgramFull},
+    {"preview-limit", PreviewLimitFloor},
+    {"preview-avdec", PreviewAvdecFloor},
+    {"snapshot-program-full", SnapshotProgramFull},
 };
 
 int Usage() {

@@ -97,6 +97,7 @@ void TFormCamera::ConnectCamera() {
     SendMessageA(FCapWnd, WM_CAP_SET_CALLBACK_VIDEOSTREAM, 0, 0);
     SendMessageA(FCapWnd, WM_CAP_SET_CALLBACK_ERRORA, 0, 0);
     SendMessageA(FCapWnd, WM_CAP_SET_CALLBACK_STATUSA, 0, 0);
+    capSetFullFrame(FCapWnd, PhotosWantFullFrame());
     SendMessageA(FCapWnd, WM_CAP_DRIVER_CONNECT, 0, 0);
     SendMessageA(FCapWnd, WM_CAP_SET_SCALE, 1, 0);
     SendMessageA(FCapWnd, WM_CAP_SET_PREVIEWRATE, 66, 0);
@@ -151,7 +152,19 @@ void TFormCamera::ChooseCamera(const TCamera& camera) {
 
 void TFormCamera::SetFullResolution(bool on) {
     AppConfig->FullResolution = on;
+    ApplyPhotoFrame();
     AppConfig->SaveFullResolution();
+}
+
+// Photos cut at the camera's resolution, and standard photo sizes, want every pixel it has.
+// Without settings (a window shown on its own), the ordinary format.
+bool TFormCamera::PhotosWantFullFrame() const {
+    return AppConfig && (AppConfig->FullResolution || !PhotoSizeById(AppConfig->PhotoSize).Free());
+}
+
+// The camera reconnects at once when the frame wanted changes.
+void TFormCamera::ApplyPhotoFrame() {
+    capSetFullFrame(FCapWnd, PhotosWantFullFrame());
 }
 
 void TFormCamera::ChoosePhotoSize(const QString& id) {
@@ -161,6 +174,7 @@ void TFormCamera::ChoosePhotoSize(const QString& id) {
 }
 
 void TFormCamera::PhotoSizeChanged() {
+    ApplyPhotoFrame();
     // Once the preview has shown a frame; until then the first frame will.
     if (!FFirstFrameWatch->isActive())
         PrepareFaceDetector();

@@ -42,6 +42,9 @@ private:
     void ChoosePhotoSize(const QString& id);
     void PhotoSizeChanged();
     void PrepareFaceDetector();
+    // Whether photos want the camera's full frame rather than its ordinary format.
+    bool PhotosWantFullFrame() const;
+    void ApplyPhotoFrame();
 };
 
 extern TFormCamera* FormCamera;

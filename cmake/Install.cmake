@@ -39,7 +39,7 @@ set(CPACK_PACKAGE_HOMEPAGE_URL "https://lanye.example/")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, fonts-wqy-microhei, qt6-wayland, qt6-translations-l10n, liblapack3 | liblapack.so.3, libblas3 | libblas.so.3")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, libturbojpeg0, fonts-wqy-microhei, qt6-wayland, qt6-translations-l10n, liblapack3 | liblapack.so.3, libblas3 | libblas.so.3")
 # Cameras that only PipeWire offers (libcamera laptops) show through GStreamer's PipeWire
 # plugin.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gstreamer1.0-pipewire")

@@ -40,7 +40,7 @@ gzip -dc "$root/usr/share/man/man1/lanye-camera.1.gz" | grep -q '^\.TH LANYE-CAM
 
 depends=$(dpkg-deb -f "$deb" Depends)
 for needed in libqt6widgets6 libgstreamer1.0-0 libgstreamer-plugins-base1.0-0 \
-    gstreamer1.0-plugins-base gstreamer1.0-plugins-good fonts-wqy-microhei qt6-wayland \
+    gstreamer1.0-plugins-base gstreamer1.0-plugins-good libturbojpeg0 fonts-wqy-microhei qt6-wayland \
     qt6-translations-l10n liblapack3 libblas3; do
     grep -Eq "(^|, )$needed( |,|$)" <<<"$depends" || fail "Depends lacks $needed: $depends"
 done

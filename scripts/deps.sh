@@ -7,11 +7,12 @@ set -euo pipefail
 
 declare -A purposes=(
     [build]="build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
-             libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev libdlib-dev liblapack-dev
-             libblas-dev"
-    [run]="gstreamer1.0-plugins-base gstreamer1.0-plugins-good fonts-wqy-microhei qt6-wayland
-           qt6-translations-l10n liblapack3 libblas3"
-    [test]="xvfb xauth xdotool"
+             libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev libturbojpeg0-dev libdlib-dev
+             liblapack-dev libblas-dev"
+    [run]="gstreamer1.0-plugins-base gstreamer1.0-plugins-good libturbojpeg0 fonts-wqy-microhei
+           qt6-wayland qt6-translations-l10n liblapack3 libblas3"
+    # gstreamer1.0-libav: the benchmark (run as a test too) weighs FFmpeg's JPEG decoder.
+    [test]="xvfb xauth xdotool gstreamer1.0-libav"
     [package]="dpkg-dev file desktop-file-utils appstream"
 )
 

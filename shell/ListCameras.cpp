@@ -25,7 +25,8 @@ int ListCameras() {
         QStringList fields;
         fields << (driver.Path.isEmpty() ? QStringLiteral("-") : driver.Path) << driver.Name
                << (driver.Colour ? QStringLiteral("colour") : QStringLiteral("no colour"))
-               << Describe(ChooseCaptureFormat(driver.OfferedCaps, previewSize));
+               << Describe(ChooseCaptureFormat(driver.OfferedCaps, previewSize))
+               << Describe(ChooseFullFrameFormat(driver.OfferedCaps, previewSize));
         const QString line = fields.join(QLatin1Char('\t'));
         std::fputs((line + QLatin1Char('\n')).toUtf8().constData(), stdout);
     }

@@ -54,7 +54,7 @@ class TestCameraBehaviours : public QObject {
     TestApplication FApplication;
     std::unique_ptr<QTemporaryDir> FCache;
     std::unique_ptr<TFormCamera> FForm;
-    TGstPluginFeature FRemovedDecoder;
+    TGstPluginFeature FRemovedElement;
 
     TCaptureWindow* CaptureWindow() const {
         const auto windows = FForm->findChildren<TCaptureWindow*>(Qt::FindDirectChildrenOnly);
@@ -78,14 +78,14 @@ class TestCameraBehaviours : public QObject {
     // As a plugin package that is not installed: GStreamer has no JPEG decoder. Its plugin
     // is loaded first, since loading it (for the camera's JPEG encoder) would bring the
     // decoder back.
-    void RemoveJpegDecoder() {
-        const TGstPlugin plugin(gst_plugin_load_by_name("jpeg"), TRefMode::HasRef);
+    void RemoveConverter() {
+        const TGstPlugin plugin(gst_plugin_load_by_name("videoconvertscale"), TRefMode::HasRef);
         QVERIFY(plugin);
         GstRegistry* registry = gst_registry_get();
-        FRemovedDecoder =
-            TGstPluginFeature(gst_registry_lookup_feature(registry, "jpegdec"), TRefMode::HasRef);
-        QVERIFY(FRemovedDecoder);
-        gst_registry_remove_feature(registry, FRemovedDecoder.get());
+        FRemovedElement = TGstPluginFeature(gst_registry_lookup_feature(registry, "videoconvert"),
+                                            TRefMode::HasRef);
+        QVERIFY(FRemovedElement);
+        gst_registry_remove_feature(registry, FRemovedElement.get());
     }
 
 private slots:
@@ -103,8 +103,8 @@ private slots:
 
     void cleanup() {
         FForm.reset();
-        if (FRemovedDecoder)
-            gst_registry_add_feature(gst_registry_get(), FRemovedDecoder.release());
+        if (FRemovedElement)
+            gst_registry_add_feature(gst_registry_get(), FRemovedElement.release());
         FakeCameras::EndStalls();
         FakeCameras::UnplugAll();
         QVERIFY(AwaitCameraWatch());
@@ -114,7 +114,7 @@ private slots:
 
     void whatThePreviewSays_data() {
         QTest::addColumn<TFakeCamera>("camera");
-        QTest::addColumn<bool>("withoutJpegDecoder");
+        QTest::addColumn<bool>("withoutConverter");
         QTest::addColumn<QStringList>("statuses"); // in the order shown, the last one kept
         QTest::newRow("opens in 3 s")
             << Camera(SlowToOpen(3000)) << false << QStringList{connecting, noPicture, live};
@@ -131,9 +131,8 @@ private slots:
         QTest::newRow("fails after frames")
             << Camera(bars + QStringLiteral(" ! identity error-after=45")) << false
             << QStringList{connecting, live, lost};
-        QTest::newRow("MJPEG without a JPEG decoder")
-            << Camera(bars + QStringLiteral(" ! jpegenc"), "image/jpeg,width=640,height=480")
-            << true << QStringList{connecting, noDecoder};
+        QTest::newRow("without a colour converter")
+            << Camera(bars) << true << QStringList{connecting, noDecoder};
     }
 
     // Only an error of the camera ends connecting: until then the preview waits, and a
@@ -141,10 +140,10 @@ private slots:
     // nothing.
     void whatThePreviewSays() {
         QFETCH(TFakeCamera, camera);
-        QFETCH(bool, withoutJpegDecoder);
+        QFETCH(bool, withoutConverter);
         QFETCH(QStringList, statuses);
-        if (withoutJpegDecoder)
-            RemoveJpegDecoder();
+        if (withoutConverter)
+            RemoveConverter();
         ShowForm(camera);
         QPointer<TCaptureWindow> window = CaptureWindow();
         QStringList shown{window->StatusText()};

@@ -67,6 +67,46 @@ private slots:
         QCOMPARE(format.Size, chosen.Size);
     }
 
+    void fullFrameChoice_data() {
+        QTest::addColumn<QString>("offered");
+        QTest::addColumn<TCaptureFormat>("chosen");
+        const auto raw = [](int w, int h) { return TCaptureFormat{"video/x-raw", QSize(w, h)}; };
+        const auto jpeg = [](int w, int h) { return TCaptureFormat{"image/jpeg", QSize(w, h)}; };
+        QTest::newRow("1080p webcam: JPEG where raw is too slow")
+            << "video/x-raw,format=YUY2,width=640,height=480,framerate={30/1,15/1}; "
+               "video/x-raw,format=YUY2,width=1920,height=1080,framerate=5/1; "
+               "image/jpeg,width=640,height=480,framerate=30/1; "
+               "image/jpeg,width=1920,height=1080,framerate={30/1,15/1}"
+            << jpeg(1920, 1080);
+        QTest::newRow("raw before JPEG when both are fast enough")
+            << "image/jpeg,width=1280,height=960,framerate=30/1; "
+               "video/x-raw,format=YUY2,width=1280,height=960,framerate=15/1"
+            << raw(1280, 960);
+        QTest::newRow("the largest 4:3 part, not the largest frame")
+            << "image/jpeg,width=1600,height=1200,framerate=30/1; "
+               "image/jpeg,width=1920,height=1080,framerate=30/1"
+            << jpeg(1600, 1200);
+        QTest::newRow("raw only, its largest size too slow")
+            << "video/x-raw,format=YUY2,width=640,height=480,framerate=30/1; "
+               "video/x-raw,format=YUY2,width=2592,height=1944,framerate=[1/1,5/1]"
+            << raw(640, 480);
+        QTest::newRow("nothing fast enough: the ordinary format")
+            << "video/x-raw,format=YUY2,width=640,height=480,framerate=10/1; "
+               "image/jpeg,width=1920,height=1080,framerate=10/1"
+            << raw(640, 480);
+        QTest::newRow("size ranges and no rate told")
+            << "video/x-raw,format=NV12,width=[16,4096],height=[16,2160]" << raw(4096, 2160);
+    }
+
+    // The camera's full frame, for photos at its resolution.
+    void fullFrameChoice() {
+        QFETCH(QString, offered);
+        QFETCH(TCaptureFormat, chosen);
+        const TCaptureFormat format = ChooseFullFrameFormat(offered.toUtf8(), QSize(446, 334));
+        QCOMPARE(format.MediaType, chosen.MediaType);
+        QCOMPARE(format.Size, chosen.Size);
+    }
+
     void showsColour_data() {
         QTest::addColumn<QString>("offered");
         QTest::addColumn<bool>("colour");

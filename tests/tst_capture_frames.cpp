@@ -29,8 +29,9 @@ QString Source(const QString& mediaType, QSize size, const QString& pattern = "s
     return description;
 }
 
-// What a camera on a busy bus does to some of its JPEG frames.
-enum class TSpoil { CutShort, GarbledHeader };
+// What a camera on a busy bus does to some of its JPEG frames: cut inside the header, cut
+// in the middle of the picture, the middle lost but the end there, the header garbled.
+enum class TSpoil { CutShort, CutInPicture, MiddleLost, GarbledHeader };
 
 // Spoils every Every-th frame that passes, on the source's streaming thread.
 struct TSpoiler {
@@ -50,6 +51,14 @@ GstPadProbeReturn SpoilFrame(GstPad*, GstPadProbeInfo* info, gpointer data) {
     if (spoiler->Spoil == TSpoil::CutShort) {
         // Cut inside the header, where the decoder answers with an error.
         gst_buffer_resize(buffer, 0, gssize(std::min<gsize>(size, 100)));
+    } else if (spoiler->Spoil == TSpoil::CutInPicture) {
+        // A decoder that takes what came would show the upper part and grey below it.
+        gst_buffer_resize(buffer, 0, gssize(size / 2));
+    } else if (spoiler->Spoil == TSpoil::MiddleLost) {
+        // The end-of-image marker is there; the decoder warns of the data missing.
+        gst_buffer_resize(buffer, 0, gssize(size / 2));
+        static const guint8 end[] = {0xff, 0xd9};
+        gst_buffer_fill(buffer, gst_buffer_get_size(buffer) - 2, end, 2);
     } else {
         GstMapInfo map;
         if (gst_buffer_map(buffer, &map, GST_MAP_WRITE)) {
@@ -112,6 +121,14 @@ bool ShowsBars(const QImage& picture, bool part) {
     return true;
 }
 
+// The bars at a quarter of the height, and still at 0.6 of it: a frame decoded from what
+// was left of a cut one is grey below the part that came.
+bool ShowsWholeBars(const QImage& picture) {
+    const QImage lower =
+        picture.copy(0, picture.height() * 11 / 20, picture.width(), picture.height() / 5);
+    return ShowsBars(picture, false) && ShowsBars(lower, false);
+}
+
 bool IsFourThirds(QSize size) {
     return std::abs(size.width() * 3 - size.height() * 4) <= 4;
 }
@@ -130,6 +147,7 @@ class TestCaptureFrames : public QObject {
     TCapturePipeline::TFailure FStartFailure = TCapturePipeline::TFailure::None;
     int FGeneration = 0; // notifications of an earlier pipeline are not counted
     int FShown = 0;
+    int FShownSpoilt = 0; // frames shown that were not the whole picture
     QImage FLastShown;
     int FStopped = 0;
     qint64 FStoppedAfter = 0;
@@ -137,7 +155,8 @@ class TestCaptureFrames : public QObject {
 
     // Starts the driver's pipeline as the window does: frames shown on notice, once a
     // preview period, at the window's size.
-    void Start(const TCaptureDriver& driver, bool showing) {
+    void Start(const TCaptureDriver& driver, bool showing, QSize window = windowSize,
+               bool fullFrame = false) {
         const int generation = ++FGeneration;
         const auto post = [this, generation](auto job) {
             QMetaObject::invokeMethod(
@@ -158,13 +177,13 @@ class TestCaptureFrames : public QObject {
             }};
         FClock.start();
         TCapturePipeline::TStart started =
-            TCapturePipeline::Start(driver, windowSize, std::move(notifications));
+            TCapturePipeline::Start(driver, window, std::move(notifications), fullFrame);
         FPipeline = std::move(started.Pipeline);
         FStartFailure = started.Failure;
         if (!FPipeline)
             return;
         FPipeline->SetPreviewRate(66ms);
-        FPipeline->SetShownSize(windowSize);
+        FPipeline->SetShownSize(window);
         FPipeline->SetShowing(showing);
         if (showing)
             TakeFrame();
@@ -175,6 +194,7 @@ class TestCaptureFrames : public QObject {
         if (frame.isNull())
             return;
         ++FShown;
+        FShownSpoilt += !ShowsWholeBars(frame);
         FLastShown = frame;
     }
 
@@ -194,6 +214,7 @@ private slots:
         FSpoiler.Frames = 0;
         FSpoiler.Spoilt = 0;
         FShown = 0;
+        FShownSpoilt = 0;
         FLastShown = QImage();
         FStopped = 0;
         QMutexLocker lock(&cameraLog.Mutex);
@@ -209,11 +230,13 @@ private slots:
         QTest::addColumn<TSpoil>("spoil");
         QTest::addColumn<int>("every");
         QTest::newRow("every 5th frame cut short") << TSpoil::CutShort << 5;
+        QTest::newRow("every 2nd frame cut in the picture") << TSpoil::CutInPicture << 2;
+        QTest::newRow("every 3rd frame with its middle lost") << TSpoil::MiddleLost << 3;
         QTest::newRow("every 3rd frame with a garbled header") << TSpoil::GarbledHeader << 3;
     }
 
-    // The frame after a spoilt one is shown; the log tells of the spoilt ones, not of
-    // each.
+    // The frame after a spoilt one is shown; no spoilt frame is shown or snapshotted; the
+    // log tells of the spoilt ones, not of each.
     void spoiltFramesAreSkipped() {
         QFETCH(TSpoil, spoil);
         QFETCH(int, every);
@@ -226,12 +249,17 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(FSpoiler.Spoilt >= 6, 5000);
 
         const int shown = FShown;
-        QTRY_VERIFY_WITH_TIMEOUT(FShown >= shown + 10, 5000);
+        for (int snapshot = 0; snapshot < 5; ++snapshot) {
+            QTRY_VERIFY_WITH_TIMEOUT(FShown >= shown + 2 * (snapshot + 1), 5000);
+            const QImage frame = FPipeline->CurrentFrame();
+            QCOMPARE(frame.size(), QSize(640, 480));
+            QVERIFY(ShowsWholeBars(frame));
+        }
         QVERIFY(!FPipeline->Failed());
         QCOMPARE(FStopped, 0);
-        QCOMPARE(FLastShown.size(), windowSize);
-        QVERIFY(ShowsBars(FLastShown, false));
-        QCOMPARE(FPipeline->CurrentFrame().size(), QSize(640, 480));
+        // Decoded at the smallest scale that covers the window: here the full size.
+        QCOMPARE(FLastShown.size(), QSize(640, 480));
+        QCOMPARE(FShownSpoilt, 0);
         const QStringList warnings = CameraWarnings();
         QCOMPARE(Count(warnings, skipped), 1);
         QCOMPARE(warnings.size(), 1);
@@ -239,20 +267,24 @@ private slots:
 
     void framesThatKeepFailingLoseTheCamera_data() {
         QTest::addColumn<bool>("showing");
-        QTest::newRow("shown") << true;
-        QTest::newRow("not shown, before the first frame") << false;
+        QTest::addColumn<TSpoil>("spoil");
+        QTest::newRow("shown") << true << TSpoil::GarbledHeader;
+        QTest::newRow("not shown, before the first frame") << false << TSpoil::GarbledHeader;
+        QTest::newRow("shown, every frame cut in the picture") << true << TSpoil::CutInPicture;
+        QTest::newRow("shown, every frame with its middle lost") << true << TSpoil::MiddleLost;
     }
 
     void framesThatKeepFailingLoseTheCamera() {
         QFETCH(bool, showing);
-        FSpoiler.Spoil = TSpoil::GarbledHeader;
+        QFETCH(TSpoil, spoil);
+        FSpoiler.Spoil = spoil;
         FSpoiler.Every = 1;
         Start(SpoilingDriver(Source("image/jpeg", {640, 480}), &FSpoiler), showing);
         QVERIFY(FPipeline);
         QTRY_COMPARE_WITH_TIMEOUT(FStopped, 1, 10000);
         QVERIFY2(FStoppedAfter >= 3000, qPrintable(QString::number(FStoppedAfter)));
         QVERIFY(FPipeline->Failed());
-        QCOMPARE(FPipeline->Failure(), TCapturePipeline::TFailure::Device);
+        QCOMPARE(FPipeline->Failure(), TCapturePipeline::TFailure::Frames);
         QVERIFY(!FPipeline->HasFrame());
         QVERIFY(FPipeline->CurrentFrame().isNull());
         QCOMPARE(FShown, 0);
@@ -308,12 +340,52 @@ private slots:
         QCOMPARE(CameraWarnings(), QStringList());
     }
 
+    void shownFramesAreDecodedAtTheScaleThatCovers_data() {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<QSize>("shown");
+        QTest::addColumn<QSize>("snapshot");
+        const QString fullHd = Source("image/jpeg", {1920, 1080});
+        // The 4:3 part of 1920 x 1080 at 1/2, 1/4 and 1/8 of its size.
+        QTest::newRow("1920x1080 MJPEG, the main window's preview")
+            << fullHd << windowSize << QSize(720, 540) << QSize(1440, 1080);
+        QTest::newRow("1920x1080 MJPEG, a smaller window")
+            << fullHd << QSize(300, 225) << QSize(360, 270) << QSize(1440, 1080);
+        QTest::newRow("1920x1080 MJPEG, a tiny window")
+            << fullHd << QSize(160, 120) << QSize(180, 135) << QSize(1440, 1080);
+        QTest::newRow("1920x1080 MJPEG, a window larger than its frames")
+            << fullHd << QSize(2000, 1500) << QSize(1440, 1080) << QSize(1440, 1080);
+        QTest::newRow("640x480 MJPEG: only the full size covers")
+            << Source("image/jpeg", {640, 480}) << windowSize << QSize(640, 480) << QSize(640, 480);
+        QTest::newRow("1280x960 raw: scaled as it is converted")
+            << Source("video/x-raw", {1280, 960}) << windowSize << windowSize << QSize(1280, 960);
+    }
+
+    // With the camera's full frame, each frame shown is decoded no larger than the window
+    // needs, while the snapshot has the camera's resolution and the same picture.
+    void shownFramesAreDecodedAtTheScaleThatCovers() {
+        QFETCH(QString, source);
+        QFETCH(QSize, window);
+        QFETCH(QSize, shown);
+        QFETCH(QSize, snapshot);
+        Start(DescribedCaptureDriver(source), true, window, true);
+        QVERIFY(FPipeline);
+        QTRY_VERIFY_WITH_TIMEOUT(FShown >= 3, 10000);
+        QCOMPARE(FLastShown.size(), shown);
+        const bool part = snapshot == QSize(1440, 1080); // of a wide frame
+        QVERIFY(ShowsBars(FLastShown, part));
+        const QImage frame = FPipeline->CurrentFrame();
+        QCOMPARE(frame.size(), snapshot);
+        QVERIFY(ShowsBars(frame, part));
+    }
+
     void missingElement_data() {
         QTest::addColumn<QString>("source");
         QTest::addColumn<QString>("element");
         QTest::addColumn<QString>("package");
-        QTest::newRow("no JPEG decoder") << Source("image/jpeg", {640, 480}) << "jpegdec"
-                                         << "gstreamer1.0-plugins-good";
+        QTest::newRow("nothing to end JPEG frames in")
+            << Source("image/jpeg", {640, 480}) << "fakesink"
+            << "libgstreamer1.0-0";
         QTest::newRow("nothing to cut a wide picture with")
             << Source("video/x-raw", {1280, 720}) << "videocrop"
             << "gstreamer1.0-plugins-good";

@@ -18,11 +18,12 @@ const QList<TFakeCamera> cameras{
     {"/dev/video0", "ipu6 0", "video/x-bayer,format=grbg,width=1920,height=1080"},
 };
 
+// The last column is the largest size, streamed for photos at the camera's resolution.
 const QString webcamLine =
-    QStringLiteral("/dev/video4\tUSB HD Webcam\tcolour\tvideo/x-raw 640x480");
-const QString irLine =
-    QStringLiteral("/dev/video2\tIntegrated IR Camera\tno colour\tvideo/x-raw 640x360");
-const QString bayerLine = QStringLiteral("/dev/video0\tipu6 0\tno colour\tnone");
+    QStringLiteral("/dev/video4\tUSB HD Webcam\tcolour\tvideo/x-raw 640x480\timage/jpeg 1280x720");
+const QString irLine = QStringLiteral(
+    "/dev/video2\tIntegrated IR Camera\tno colour\tvideo/x-raw 640x360\tvideo/x-raw 640x360");
+const QString bayerLine = QStringLiteral("/dev/video0\tipu6 0\tno colour\tnone\tnone");
 
 } // namespace
 

@@ -22,10 +22,11 @@ struct TCaptureConnect::TState {
 };
 
 TCaptureConnect::TCaptureConnect(int index, QSize window,
-                                 TCapturePipeline::TNotifications notifications, TProgress progress)
+                                 TCapturePipeline::TNotifications notifications, TProgress progress,
+                                 bool fullFrame)
     : FState(std::make_shared<TState>()) {
     CaptureThreads::Run([state = FState, index, window, notifications = std::move(notifications),
-                         progress = std::move(progress)] {
+                         progress = std::move(progress), fullFrame] {
         std::optional<CaptureThreads::TBusy> opening; // until a pipeline not taken has stopped
         TOutcome outcome;
         const TCaptureDriverList drivers = CaptureDrivers();
@@ -43,7 +44,7 @@ TCaptureConnect::TCaptureConnect(int index, QSize window,
                 return;
             opening.emplace(driver.Key);
             TCapturePipeline::TStart started =
-                TCapturePipeline::Start(driver, window, notifications);
+                TCapturePipeline::Start(driver, window, notifications, fullFrame);
             outcome.Pipeline = std::move(started.Pipeline);
             outcome.Failure = started.Failure;
         }

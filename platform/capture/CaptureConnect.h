@@ -29,8 +29,9 @@ public:
         std::function<void()> Finished;
     };
 
+    // fullFrame: the camera's full frame rather than its ordinary format (TCapturePipeline).
     TCaptureConnect(int index, QSize window, TCapturePipeline::TNotifications notifications,
-                    TProgress progress);
+                    TProgress progress, bool fullFrame = false);
     ~TCaptureConnect();
     TCaptureConnect(const TCaptureConnect&) = delete;
     TCaptureConnect& operator=(const TCaptureConnect&) = delete;

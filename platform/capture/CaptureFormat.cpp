@@ -5,6 +5,7 @@
 #include <gst/gst.h>
 #include <gst/video/video.h>
 
+#include <algorithm>
 #include <optional>
 #include <tuple>
 #include <vector>
@@ -59,6 +60,29 @@ bool RawIsColour(const GstStructure* structure) {
     return false;
 }
 
+// A frame rate as a number: a fraction, or the top of a range of fractions.
+double RateOf(const GValue* value) {
+    if (GST_VALUE_HOLDS_FRACTION_RANGE(value))
+        return RateOf(gst_value_get_fraction_range_max(value));
+    if (GST_VALUE_HOLDS_FRACTION(value) && gst_value_get_fraction_denominator(value) > 0)
+        return double(gst_value_get_fraction_numerator(value)) /
+               gst_value_get_fraction_denominator(value);
+    return 0;
+}
+
+// The highest frame rate a structure offers; none when it tells none.
+std::optional<double> HighestRate(const GstStructure* structure) {
+    const GValue* rate = gst_structure_get_value(structure, "framerate");
+    if (!rate)
+        return std::nullopt;
+    if (!GST_VALUE_HOLDS_LIST(rate))
+        return RateOf(rate);
+    double highest = 0;
+    for (guint i = 0; i < gst_value_list_get_size(rate); ++i)
+        highest = std::max(highest, RateOf(gst_value_list_get_value(rate, i)));
+    return highest;
+}
+
 qint64 Area(QSize size) {
     return qint64(size.width()) * size.height();
 }
@@ -97,6 +121,35 @@ TCaptureFormat ChooseCaptureFormat(const GstCaps* offered, QSize window) {
         if (!best || rank(candidate) < rank(*best))
             best = &candidate;
     return best ? *best : TCaptureFormat();
+}
+
+TCaptureFormat ChooseFullFrameFormat(const GstCaps* offered, QSize window) {
+    // Ranges and lists of sizes are fixated toward the largest.
+    constexpr QSize largest(1 << 15, 1 << 15);
+    std::optional<std::pair<TCaptureFormat, std::tuple<qint64, bool, bool>>> best;
+    for (guint i = 0; offered && i < gst_caps_get_size(offered); ++i) {
+        const GstStructure* structure = gst_caps_get_structure(offered, i);
+        const char* type = gst_structure_get_name(structure);
+        if (!InSystemMemory(gst_caps_get_features(offered, i)) ||
+            (!g_str_equal(type, rawVideo) && !g_str_equal(type, jpeg)))
+            continue;
+        if (HighestRate(structure).value_or(FullFrameRate) < FullFrameRate)
+            continue;
+        const auto size = NearestSize(structure, largest);
+        if (!size || *size == largest)
+            continue;
+        const QSize shown = FourThirdsPart(*size).size();
+        // Larger first, then 4:3, then raw video.
+        const auto rank = std::tuple(-Area(shown), shown != *size, g_str_equal(type, jpeg));
+        if (!best || rank < best->second)
+            best.emplace(TCaptureFormat{type, *size}, rank);
+    }
+    return best ? best->first : ChooseCaptureFormat(offered, window);
+}
+
+TCaptureFormat ChooseFullFrameFormat(const QByteArray& offered, QSize window) {
+    const TGstCaps caps(gst_caps_from_string(offered.constData()), TRefMode::HasRef);
+    return ChooseFullFrameFormat(caps.get(), window);
 }
 
 TCaptureFormat ChooseCaptureFormat(const QByteArray& offered, QSize window) {

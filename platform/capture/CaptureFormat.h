@@ -26,6 +26,15 @@ TCaptureFormat ChooseCaptureFormat(const GstCaps* offered, QSize window);
 // The same for caps in string form.
 TCaptureFormat ChooseCaptureFormat(const QByteArray& offered, QSize window);
 
+// The camera's full frame, for photos at its resolution: the format with the largest shown
+// part among those it offers at FullFrameRate frames a second or more (sizes offered more
+// slowly are passed over, so JPEG comes before raw video that would be too slow at that
+// size), raw video before JPEG at the same size. The ordinary format when nothing is
+// offered that fast.
+TCaptureFormat ChooseFullFrameFormat(const GstCaps* offered, QSize window);
+TCaptureFormat ChooseFullFrameFormat(const QByteArray& offered, QSize window);
+inline constexpr int FullFrameRate = 15;
+
 // Whether the camera can be shown in colour: it offers colour raw video or JPEG in system
 // memory. Grey-only (infrared) and raw Bayer cameras cannot; a camera that tells nothing is
 // taken to.

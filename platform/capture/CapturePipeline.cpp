@@ -6,6 +6,7 @@
 #include "CaptureLog.h"
 #include "GStreamer.h"
 #include "GstHandles.h"
+#include "JpegFrame.h"
 #include "VideoFrameImage.h"
 
 #include <utility>
@@ -18,7 +19,7 @@ constexpr qint64 frameFailureLogPeriod = 10'000'000; // microseconds
 // The Debian package that brings each element the pipeline makes.
 const char* PackageOf(const char* factory) {
     static const std::pair<const char*, const char*> packages[] = {
-        {"jpegdec", "gstreamer1.0-plugins-good"},
+        {"fakesink", "libgstreamer1.0-0"},
         {"videocrop", "gstreamer1.0-plugins-good"},
         {"videoconvert", "gstreamer1.0-plugins-base"},
         {"videoconvertscale", "gstreamer1.0-plugins-base"},
@@ -52,12 +53,7 @@ QSize CapsSize(const GstCaps* caps) {
 }
 
 // An error or warning of the pipeline in GStreamer's own words, with its debug details.
-struct TProblem {
-    GQuark Domain = 0;
-    QString Text;
-};
-
-TProblem ProblemOf(GstMessage* message) {
+QString ProblemOf(GstMessage* message) {
     GError* error = nullptr;
     gchar* debug = nullptr;
     const bool isError = GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR;
@@ -67,12 +63,10 @@ TProblem ProblemOf(GstMessage* message) {
         gst_message_parse_warning(message, &error, &debug);
     const TGError heldError(error);
     const TGString heldDebug(debug);
-    return {error ? error->domain : 0,
-            QStringLiteral("%1 from %2: %3 (%4)")
-                .arg(isError ? QStringLiteral("error") : QStringLiteral("warning"),
-                     QString::fromUtf8(GST_MESSAGE_SRC_NAME(message)),
-                     QString::fromUtf8(error ? error->message : ""),
-                     QString::fromUtf8(debug ? debug : ""))};
+    return QStringLiteral("%1 from %2: %3 (%4)")
+        .arg(isError ? QStringLiteral("error") : QStringLiteral("warning"),
+             QString::fromUtf8(GST_MESSAGE_SRC_NAME(message)),
+             QString::fromUtf8(error ? error->message : ""), QString::fromUtf8(debug ? debug : ""));
 }
 
 } // namespace
@@ -93,10 +87,10 @@ TCapturePipeline::~TCapturePipeline() {
 }
 
 TCapturePipeline::TStart TCapturePipeline::Start(const TCaptureDriver& driver, QSize window,
-                                                 TNotifications notifications) {
+                                                 TNotifications notifications, bool fullFrame) {
     InitGStreamer();
     std::unique_ptr<TCapturePipeline> pipeline(new TCapturePipeline(std::move(notifications)));
-    TFailure failure = pipeline->Build(driver, window);
+    TFailure failure = pipeline->Build(driver, window, fullFrame);
     if (failure == TFailure::None)
         failure = pipeline->MarkStarted();
     if (failure != TFailure::None)
@@ -104,7 +98,8 @@ TCapturePipeline::TStart TCapturePipeline::Start(const TCaptureDriver& driver, Q
     return {std::move(pipeline), TFailure::None};
 }
 
-TCapturePipeline::TFailure TCapturePipeline::Build(const TCaptureDriver& driver, QSize window) {
+TCapturePipeline::TFailure TCapturePipeline::Build(const TCaptureDriver& driver, QSize window,
+                                                   bool fullFrame) {
     const TGstElement source(driver.CreateSource ? driver.CreateSource() : nullptr,
                              TRefMode::NeedsRef);
     if (!source) {
@@ -125,29 +120,33 @@ TCapturePipeline::TFailure TCapturePipeline::Build(const TCaptureDriver& driver,
     TGstCaps offered(gst_pad_query_caps(sourcePad.get(), nullptr), TRefMode::HasRef);
     if (offered && gst_caps_is_any(offered.get()) && !driver.OfferedCaps.isEmpty())
         offered = TGstCaps(gst_caps_from_string(driver.OfferedCaps.constData()), TRefMode::HasRef);
-    const TCaptureFormat format = ChooseCaptureFormat(offered.get(), window);
+    const TCaptureFormat format = fullFrame ? ChooseFullFrameFormat(offered.get(), window)
+                                            : ChooseCaptureFormat(offered.get(), window);
     if (!format.IsValid()) {
         qCWarning(lcCamera).noquote() << "no format to show among" << CapsText(offered.get());
         return TFailure::NoFormat;
     }
 
     const bool jpeg = format.MediaType == "image/jpeg";
+    // A raw full frame is far larger than the window: scaled before it becomes 32-bit RGB,
+    // in the same pass, it costs less than converting it whole.
+    const bool scaledRaw = !jpeg && fullFrame;
     const QRect shownPart = FourThirdsPart(format.Size);
     const bool cutToFourThirds = shownPart.size() != format.Size;
     const TGstElement filter = MakeElement("capsfilter");
-    const TGstElement decoder = jpeg ? MakeElement("jpegdec") : TGstElement();
     // The part shown is cut out before the frame is converted, so that only the part is
     // converted, and scaled without being squeezed. The converters take no crop meta, so
-    // videocrop copies the part out of the decoded frame: a plain copy of fewer pixels
-    // than converting the whole frame would read.
-    const TGstElement cut = cutToFourThirds ? MakeElement("videocrop") : TGstElement();
-    // Decoded JPEG frames are planar YUV at the camera's size: scaling them down before
-    // they become 32-bit RGB costs less than converting the whole frame.
-    const TGstElement converter = MakeElement(jpeg ? "videoconvertscale" : "videoconvert");
-    const TGstElement shownSizeFilter = jpeg ? MakeElement("capsfilter") : TGstElement();
-    const TGstElement sink = MakeElement("appsink");
-    if (!filter || !converter || !sink || (jpeg && (!decoder || !shownSizeFilter)) ||
-        (cutToFourThirds && !cut))
+    // videocrop copies the part out of the frame: a plain copy of fewer pixels than
+    // converting the whole frame would read. A JPEG frame's part is cut as it is decoded.
+    const TGstElement cut = cutToFourThirds && !jpeg ? MakeElement("videocrop") : TGstElement();
+    const TGstElement converter = jpeg        ? TGstElement()
+                                  : scaledRaw ? MakeElement("videoconvertscale")
+                                              : MakeElement("videoconvert");
+    const TGstElement shownSizeFilter = scaledRaw ? MakeElement("capsfilter") : TGstElement();
+    // JPEG frames end in OnFrame; the sink only closes the chain.
+    const TGstElement sink = MakeElement(jpeg ? "fakesink" : "appsink");
+    if (!filter || !sink || (!jpeg && !converter) || (scaledRaw && !shownSizeFilter) ||
+        (cutToFourThirds && !jpeg && !cut))
         return TFailure::MissingElement;
 
     const TGstCaps wanted(gst_caps_new_simple(format.MediaType.constData(), "width", G_TYPE_INT,
@@ -155,29 +154,22 @@ TCapturePipeline::TFailure TCapturePipeline::Build(const TCaptureDriver& driver,
                                               format.Size.height(), nullptr),
                           TRefMode::HasRef);
     g_object_set(filter.get(), "caps", wanted.get(), nullptr);
-    qCInfo(lcCamera).noquote() << "format:" << CapsText(wanted.get());
+    qCInfo(lcCamera).noquote() << "format:" << CapsText(wanted.get())
+                               << (fullFrame ? "(the camera's full frame)" : "(ordinary)");
     if (cutToFourThirds)
         qCInfo(lcCamera) << "shown: the 4:3 part" << shownPart;
-    // A frame it cannot decode is skipped, whatever the count: whether the camera is lost
-    // is judged by the pacing. (jpegdec's own max-errors property is an unused leftover.)
-    if (decoder)
-        gst_video_decoder_set_max_errors(GST_VIDEO_DECODER(decoder.get()), -1);
 
-    const TGstCaps sinkCaps(gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING,
-                                                gst_video_format_to_string(ScreenVideoFormat()),
-                                                nullptr),
-                            TRefMode::HasRef);
-    // A preview shows each frame as it arrives: the camera sets the pace, and waiting for
-    // the clock would only hold every frame back by the pipeline's latency. The frame on
-    // screen is held here already; the sink keeps no copy of its own.
-    g_object_set(sink.get(), "caps", sinkCaps.get(), "max-buffers", 1, "drop", TRUE, "sync", FALSE,
-                 "enable-last-sample", FALSE, nullptr);
-    GstAppSinkCallbacks callbacks{};
-    callbacks.new_sample = OnNewSample;
-    gst_app_sink_set_callbacks(GST_APP_SINK(sink.get()), &callbacks, this, nullptr);
+    if (jpeg) {
+        // Nothing reaches it, so it must not wait for a first frame on starting.
+        g_object_set(sink.get(), "sync", FALSE, "async", FALSE, "enable-last-sample", FALSE,
+                     nullptr);
+    } else {
+        ConfigureAppSink(sink.get());
+    }
+    FJpeg = jpeg;
 
     std::vector<GstElement*> chain{source.get(), filter.get()};
-    for (const TGstElement* element : {&decoder, &cut, &converter, &shownSizeFilter, &sink})
+    for (const TGstElement* element : {&cut, &converter, &shownSizeFilter, &sink})
         if (*element)
             chain.push_back(element->get());
     for (size_t i = 1; i < chain.size(); ++i) {
@@ -195,14 +187,29 @@ TCapturePipeline::TFailure TCapturePipeline::Build(const TCaptureDriver& driver,
     const TGstPad frames(gst_element_get_static_pad(filter.get(), "src"), TRefMode::HasRef);
     gst_pad_add_probe(frames.get(), GST_PAD_PROBE_TYPE_BUFFER, OnFrame, this, nullptr);
     FFrameInput = TGstPad(gst_element_get_static_pad(chain[2], "sink"), TRefMode::HasRef);
-    FDecoder = decoder;
-    FConverterInput =
-        TGstPad(gst_element_get_static_pad(converter.get(), "sink"), TRefMode::HasRef);
+    if (converter)
+        FConverterInput =
+            TGstPad(gst_element_get_static_pad(converter.get(), "sink"), TRefMode::HasRef);
     FShownSizeFilter = shownSizeFilter;
     FShownLimit = shownPart.size();
     if (gst_element_set_state(FPipeline.get(), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
         return TFailure::Device;
     return TFailure::None;
+}
+
+void TCapturePipeline::ConfigureAppSink(GstElement* sink) {
+    const TGstCaps sinkCaps(gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING,
+                                                gst_video_format_to_string(ScreenVideoFormat()),
+                                                nullptr),
+                            TRefMode::HasRef);
+    // A preview shows each frame as it arrives: the camera sets the pace, and waiting for
+    // the clock would only hold every frame back by the pipeline's latency. The frame on
+    // screen is held here already; the sink keeps no copy of its own.
+    g_object_set(sink, "caps", sinkCaps.get(), "max-buffers", 1, "drop", TRUE, "sync", FALSE,
+                 "enable-last-sample", FALSE, nullptr);
+    GstAppSinkCallbacks callbacks{};
+    callbacks.new_sample = OnNewSample;
+    gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, this, nullptr);
 }
 
 // The pipeline is handed over unless it failed meanwhile; from here on failures are told.
@@ -219,6 +226,7 @@ bool TCapturePipeline::MarkFailed(TFailure failure, TReleased& released) {
     FFailure = failure;
     released.Converted.swap(FConverted);
     std::swap(released.Kept, FKept);
+    std::swap(released.Whole, FWhole);
     return FStarted;
 }
 
@@ -262,15 +270,25 @@ bool TCapturePipeline::HasFrame() const {
     return !FConverted.isNull();
 }
 
-QImage TCapturePipeline::CurrentFrame() const {
+TCapturePipeline::TSnapshot TCapturePipeline::Snapshot() const {
     QMutexLocker lock(&FMutex);
     if (FFailed)
         return {};
-    if (!FKept.Buffer)
-        return FConverted;
-    const TSourceFrame frame = FKept;
-    lock.unlock();
-    return ConvertVideoFrame(frame.Buffer.get(), frame.Caps.get(), FourThirdsPart);
+    return {FConverted, FKept, FWhole};
+}
+
+// A frame that fails to decode whole is passed over for the one known to; without such a
+// one there is no snapshot rather than a spoilt one.
+QImage TCapturePipeline::TSnapshot::Decode() const {
+    for (const TSourceFrame* frame : {&Kept, &Whole}) {
+        if (!frame->Buffer)
+            continue;
+        const QImage image =
+            ConvertVideoFrame(frame->Buffer.get(), frame->Caps.get(), FourThirdsPart);
+        if (!image.isNull())
+            return image;
+    }
+    return Whole.Buffer ? QImage() : Converted;
 }
 
 QImage TCapturePipeline::TakeFrameToShow() {
@@ -290,6 +308,10 @@ void TCapturePipeline::SetPreviewRate(std::chrono::milliseconds rate) {
 }
 
 void TCapturePipeline::SetShownSize(QSize size) {
+    {
+        QMutexLocker lock(&FMutex);
+        FCover = size;
+    }
     if (!FShownSizeFilter)
         return;
     const QSize target = size.isEmpty() ? FShownLimit : size.boundedTo(FShownLimit);
@@ -321,31 +343,39 @@ bool TCapturePipeline::IsDecodedSize(QSize size) const {
 }
 
 // Every frame the source sends comes here first, on the streaming thread, before it is
-// decoded: it goes on only when the pacing lets it, and then this hands it on itself, so
-// as to know what came of it. While nothing is shown it is kept as the newest, for a
-// snapshot.
+// decoded: it goes on only when the pacing lets it, and then this decodes it (JPEG) or
+// hands it on itself, so as to know what came of it. While nothing is shown it is kept as
+// the newest, for a snapshot; a JPEG frame only when it is whole as far as its ends tell.
 GstPadProbeReturn TCapturePipeline::OnFrame(GstPad* pad, GstPadProbeInfo* info, gpointer data) {
     auto* self = static_cast<TCapturePipeline*>(data);
     TFramePacing::TVerdict verdict = TFramePacing::TVerdict::Skip;
+    TSourceFrame frame{TGstBuffer(GST_PAD_PROBE_INFO_BUFFER(info), TRefMode::NeedsRef),
+                       TGstCaps(gst_pad_get_current_caps(pad), TRefMode::HasRef)};
+    if (!frame.Caps)
+        return GST_PAD_PROBE_DROP;
+    // A few bytes at each end: cheap enough for every frame.
+    const bool mayBeWhole = !self->FJpeg || HasJpegEnds(frame.Buffer.get());
+    QSize cover;
     {
-        TSourceFrame frame{TGstBuffer(GST_PAD_PROBE_INFO_BUFFER(info), TRefMode::NeedsRef),
-                           TGstCaps(gst_pad_get_current_caps(pad), TRefMode::HasRef)};
-        if (!frame.Caps)
-            return GST_PAD_PROBE_DROP;
         TSourceFrame older; // back to its pool (a camera's: to the device) after the lock
         QMutexLocker lock(&self->FMutex);
         if (self->FFailed)
             return GST_PAD_PROBE_DROP;
         verdict = self->FPacing.Arrived(g_get_monotonic_time());
-        if (!self->FPacing.Showing())
+        cover = self->FCover;
+        if (!self->FPacing.Showing() && mayBeWhole)
             older = std::exchange(self->FKept, frame);
         else if (verdict != TFramePacing::TVerdict::Skip && self->FShownSizeFilter)
             older = std::exchange(self->FConverting, frame);
     }
     if (verdict == TFramePacing::TVerdict::Skip)
         return GST_PAD_PROBE_DROP;
+    if (self->FJpeg) {
+        self->DecodeJpeg(frame, cover);
+        return GST_PAD_PROBE_DROP;
+    }
 
-    // The decoder answers a frame it cannot decode with an error, which would end the
+    // A converter answers a frame it cannot take with an error, which would end the
     // stream at the source: here it ends only this frame.
     self->FFrameCameOut = false;
     GstFlowReturn flow = gst_pad_chain(self->FFrameInput.get(), GST_PAD_PROBE_INFO_BUFFER(info));
@@ -353,26 +383,56 @@ GstPadProbeReturn TCapturePipeline::OnFrame(GstPad* pad, GstPadProbeInfo* info, 
     if (flow == GST_FLOW_ERROR)
         flow = GST_FLOW_OK;
     // Any other answer (flushing, not negotiated, ...) is the stream's, not this frame's.
-    if (flow == GST_FLOW_OK) {
-        bool show = false;
-        bool lost = false;
-        {
-            TReleased released;
-            QMutexLocker lock(&self->FMutex);
-            if (!self->FFailed) {
-                show = self->FPacing.Decoded(g_get_monotonic_time(), cameOut);
-                lost = self->FPacing.Lost() && self->MarkFailed(TFailure::Device, released);
-            }
-        }
-        if (!cameOut)
-            self->FrameFailed();
-        if (show && self->FNotifications.FrameToShow)
-            self->FNotifications.FrameToShow();
-        if (lost)
-            self->TellFailure("its frames kept failing to decode");
-    }
+    if (flow == GST_FLOW_OK)
+        self->Judged(cameOut);
     GST_PAD_PROBE_INFO_FLOW_RETURN(info) = flow;
     return GST_PAD_PROBE_HANDLED;
+}
+
+void TCapturePipeline::DecodeJpeg(const TSourceFrame& frame, QSize cover) {
+    TJpegFrame decoded = DecodeJpegFrame(frame.Buffer.get(), cover, FourThirdsPart);
+    const bool whole = !decoded.Image.isNull();
+    if (whole && decoded.Denominator != FJpegScale) {
+        FJpegScale = decoded.Denominator;
+        qCInfo(lcCamera).noquote() << QStringLiteral("JPEG frames decoded at 1/%1 of their size, "
+                                                     "for a window of %2 x %3")
+                                          .arg(decoded.Denominator)
+                                          .arg(cover.width())
+                                          .arg(cover.height());
+    }
+    if (whole) {
+        // The older frames are released after the lock.
+        const bool fullSize = decoded.Denominator == 1;
+        TSourceFrame olderWhole = fullSize ? TSourceFrame() : frame;
+        TSourceFrame olderKept = olderWhole;
+        QMutexLocker lock(&FMutex);
+        if (!FFailed) {
+            FConverted.swap(decoded.Image);
+            std::swap(FWhole, olderWhole);
+            if (FPacing.Showing())
+                std::swap(FKept, olderKept);
+        }
+    }
+    Judged(whole);
+}
+
+void TCapturePipeline::Judged(bool decoded) {
+    bool show = false;
+    bool lost = false;
+    {
+        TReleased released;
+        QMutexLocker lock(&FMutex);
+        if (!FFailed) {
+            show = FPacing.Decoded(g_get_monotonic_time(), decoded);
+            lost = FPacing.Lost() && MarkFailed(TFailure::Frames, released);
+        }
+    }
+    if (!decoded)
+        FrameFailed();
+    if (show && FNotifications.FrameToShow)
+        FNotifications.FrameToShow();
+    if (lost)
+        TellFailure("its frames kept failing to decode");
 }
 
 // Cuts the frames of each new size to their 4:3 part, before videocrop takes the size.
@@ -426,16 +486,13 @@ GstBusSyncReply TCapturePipeline::OnBusMessage(GstBus*, GstMessage* message, gpo
     if (type != GST_MESSAGE_ERROR && type != GST_MESSAGE_WARNING && type != GST_MESSAGE_EOS)
         return GST_BUS_DROP;
     if (type != GST_MESSAGE_EOS) {
-        const TProblem problem = ProblemOf(message);
-        // A frame the decoder fails on costs only that frame (OnFrame counts it).
-        const bool frameProblem = self->FDecoder && problem.Domain == GST_STREAM_ERROR &&
-                                  GST_MESSAGE_SRC(message) == GST_OBJECT(self->FDecoder.get());
+        const QString problem = ProblemOf(message);
         // What follows a failure only repeats it.
-        if (frameProblem || self->Failed()) {
-            qCDebug(lcCamera).noquote() << problem.Text;
+        if (self->Failed()) {
+            qCDebug(lcCamera).noquote() << problem;
             return GST_BUS_DROP;
         }
-        qCWarning(lcCamera).noquote() << problem.Text;
+        qCWarning(lcCamera).noquote() << problem;
         if (type == GST_MESSAGE_WARNING)
             return GST_BUS_DROP;
     }

@@ -16,18 +16,21 @@
 
 struct TCaptureDriver;
 
-// The running pipeline of a connected capture window: driver source ! format filter !
-// (JPEG decoder) ! (cut) ! converter ! appsink. Each frame is looked at as the source sends
-// it, before it is decoded: only the frames the screen will show pass on to be decoded and
-// converted to 32-bit RGB, on the streaming thread, and are wrapped without copying. A
-// JPEG camera's frames are scaled down toward the size the window draws them at before
-// they are converted. A camera without a 4:3 format is cut to the centred 4:3 part of its
-// frames (FourThirdsPart), on the screen and in a snapshot alike. A snapshot takes the
-// frame on the screen at the camera's resolution, or the newest while nothing is shown; a
-// frame that is not on the screen at full size is kept as it came and converted when asked
-// for. A frame the decoder drops or fails on is skipped and the next one shown; only frames
-// that keep failing (TFramePacing::Lost) end the stream. The two notifications run on a
-// streaming thread: keep them short and let them only post to the GUI thread.
+// The running pipeline of a connected capture window: driver source ! format filter ! (cut)
+// ! converter ! appsink for raw video, driver source ! format filter ! fakesink for JPEG.
+// Each frame is looked at as the source sends it, before it is decoded: only the frames the
+// screen will show are decoded and converted to 32-bit RGB, on the streaming thread, and
+// are wrapped without copying. A JPEG frame is decoded by JpegFrame at the smallest DCT
+// scale that still covers the size the window draws it at, and only when it is whole (its
+// ends are there, and the decoder reports neither error nor warning). A raw full frame is
+// cut, scaled toward that size and converted in one pass. A camera without a 4:3 format is
+// cut to the centred 4:3 part of its frames (FourThirdsPart), on the screen and in a
+// snapshot alike. A snapshot takes the frame on the screen at the camera's resolution, or
+// the newest while nothing is shown; a frame that is not on the screen at full size is kept
+// as it came (a JPEG frame compressed) and decoded when asked for. A frame the decoder
+// drops or fails on is skipped and the next one shown; only frames that keep failing
+// (TFramePacing::Lost) end the stream. The two notifications run on a streaming thread:
+// keep them short and let them only post to the GUI thread.
 class TCapturePipeline {
 public:
     struct TNotifications {
@@ -45,6 +48,7 @@ public:
         MissingElement, // an element GStreamer lacks (a plugin package is not installed)
         NoFormat,       // the camera offers nothing the pipeline can show
         Device,         // the device refused, failed or went away
+        Frames,         // frames kept coming, none of them whole (TFramePacing::Lost)
     };
 
     struct TStart {
@@ -52,11 +56,29 @@ public:
         TFailure Failure = TFailure::None;
     };
 
+    // A frame as the source sent it, before any decoding.
+    struct TSourceFrame {
+        TGstBuffer Buffer;
+        TGstCaps Caps;
+    };
+
+    // What a snapshot is made of, taken from the pipeline at once; Decode() then needs the
+    // pipeline no more and may run on any thread.
+    struct TSnapshot {
+        QImage Converted;   // the frame for the screen: the snapshot when Kept is not set
+        TSourceFrame Kept;  // the frame to decode at full size
+        TSourceFrame Whole; // a JPEG frame known to decode whole, should Kept not
+        // The frame at the camera's resolution (its 4:3 part); null when there is none.
+        QImage Decode() const;
+    };
+
     // Builds the pipeline for the driver, choosing the format for a window of the given
-    // size, and sets it playing. Blocks while the device opens and starts, which a slow or
+    // size (the camera's full frame when fullFrame, see ChooseFullFrameFormat), and sets it
+    // playing. Blocks while the device opens and starts, which a slow or
     // hung camera can make long: run it away from the GUI thread. It does not wait for a
     // frame: FrameToShow tells of the first one, Stopped of a failure.
-    static TStart Start(const TCaptureDriver& driver, QSize window, TNotifications notifications);
+    static TStart Start(const TCaptureDriver& driver, QSize window, TNotifications notifications,
+                        bool fullFrame = false);
     ~TCapturePipeline();
     TCapturePipeline(const TCapturePipeline&) = delete;
     TCapturePipeline& operator=(const TCapturePipeline&) = delete;
@@ -70,7 +92,9 @@ public:
     // The frame a snapshot takes, at the camera's resolution, null when the stream failed:
     // while frames are shown, the one on the screen (what the user sees is what the
     // snapshot holds); otherwise the newest one.
-    QImage CurrentFrame() const;
+    QImage CurrentFrame() const { return Snapshot().Decode(); }
+    // The same, not yet decoded: null when the stream failed.
+    TSnapshot Snapshot() const;
     // The newest frame converted for the screen; allows the next FrameToShow.
     QImage TakeFrameToShow();
 
@@ -80,20 +104,16 @@ public:
     void SetShownSize(QSize size);
 
 private:
-    // A frame as the source sent it, before any decoding.
-    struct TSourceFrame {
-        TGstBuffer Buffer;
-        TGstCaps Caps;
-    };
-
     // What a failure takes from the pipeline, released after the lock.
     struct TReleased {
         QImage Converted;
         TSourceFrame Kept;
+        TSourceFrame Whole;
     };
 
     explicit TCapturePipeline(TNotifications notifications);
-    TFailure Build(const TCaptureDriver& driver, QSize window);
+    TFailure Build(const TCaptureDriver& driver, QSize window, bool fullFrame);
+    void ConfigureAppSink(GstElement* sink);
     TFailure MarkStarted();
     // Under the lock: the stream has failed. True when this failure is to be told of.
     bool MarkFailed(TFailure failure, TReleased& released);
@@ -101,6 +121,11 @@ private:
     void TellFailure(const char* why);
     // A frame let through came to nothing: counted, and logged now and then.
     void FrameFailed();
+    // What came of a frame let through: paces the screen, and tells of a frame to show or a
+    // camera lost.
+    void Judged(bool decoded);
+    // Decodes a JPEG frame let through for the screen at the scale that covers cover.
+    void DecodeJpeg(const TSourceFrame& frame, QSize cover);
     QImage WrapFrame(TGstSample sample);
     bool IsDecodedSize(QSize size) const;
 
@@ -111,9 +136,9 @@ private:
 
     const TNotifications FNotifications;
     TGstElement FPipeline;
-    TGstElement FDecoder;         // JPEG only
-    TGstPad FFrameInput;          // where OnFrame hands the frames it lets through
-    TGstElement FShownSizeFilter; // JPEG only: the size frames are converted at
+    bool FJpeg = false;           // JPEG frames, decoded in OnFrame
+    TGstPad FFrameInput;          // raw video: where OnFrame hands the frames it lets through
+    TGstElement FShownSizeFilter; // a raw full frame only: the size frames are converted at
     TGstPad FConverterInput;      // its caps tell the size frames are decoded at
     QSize FShownLimit;            // the shown part of the format's frames
 
@@ -122,12 +147,15 @@ private:
     bool FFrameCameOut = false; // the sink had a frame while OnFrame handed one on
     TGstCaps FFrameCaps;
     GstVideoInfo FFrameInfo;
+    int FJpegScale = 0; // the denominator JPEG frames were last decoded at, for the log
 
     mutable QMutex FMutex;
     QImage FConverted; // the newest frame converted for the screen
     // The frame a snapshot converts, when FConverted is not that frame at full size: the
     // newest while nothing is shown, otherwise the frame on the screen if it was scaled.
     TSourceFrame FKept;
+    TSourceFrame FWhole; // JPEG: the last frame that decoded whole
+    QSize FCover;        // JPEG: the size a shown frame's part covers; empty: full size
     TFramePacing FPacing;
     bool FStarted = false; // Start handed the pipeline over: failures are told of
     bool FFailed = false;

@@ -1,12 +1,12 @@
 #include "CaptureWindow.h"
 
-#include "BitmapFile.h"
 #include "CameraChoice.h"
 #include "CameraWatch.h"
 #include "CaptureConnect.h"
 #include "CaptureLog.h"
 #include "CaptureThreads.h"
 #include "Mailbox.h"
+#include "SnapshotWrite.h"
 
 #include <QPainter>
 #include <QPointer>
@@ -53,8 +53,9 @@ void TCaptureWindow::DriverConnect(int index) {
             mailbox->Post([this, key, name] { Chosen(key, name); });
         },
         post(&TCaptureWindow::ConnectFinished)};
+    FDriverIndex = index;
     FConnect = std::make_unique<TCaptureConnect>(index, size(), std::move(notifications),
-                                                 std::move(progress));
+                                                 std::move(progress), FFullFrame);
     FNoPictureTimer.start(CaptureNoPictureWait);
 }
 
@@ -126,6 +127,9 @@ void TCaptureWindow::Stop(TStatus status) {
 TCaptureWindow::TStatus TCaptureWindow::FailureStatus(TCapturePipeline::TFailure failure) const {
     if (failure == TCapturePipeline::TFailure::MissingElement)
         return TStatus::MissingElement;
+    // Also before its first frame: the camera answers, but what it sends is spoilt.
+    if (failure == TCapturePipeline::TFailure::Frames)
+        return TStatus::Lost;
     return FStatus == TStatus::Live ? TStatus::Lost : TStatus::OpenFailed;
 }
 
@@ -168,8 +172,18 @@ void TCaptureWindow::ApplyShowing() {
 }
 
 bool TCaptureWindow::SaveDib(const QString& fileName) {
-    const QImage frame = FPipeline ? FPipeline->CurrentFrame() : QImage();
-    return !frame.isNull() && WriteBitmapFile(fileName, frame, ScratchFileWrite);
+    return FPipeline && WriteSnapshotFile(FPipeline->Snapshot(), fileName);
+}
+
+void TCaptureWindow::SetFullFrame(bool on) {
+    if (on == FFullFrame)
+        return;
+    FFullFrame = on;
+    if (!FPipeline && !FConnect)
+        return;
+    qCInfo(lcCamera).noquote() << "camera" << FCameraKey << "reconnects for"
+                               << (on ? "its full frame" : "its ordinary format");
+    DriverConnect(FDriverIndex);
 }
 
 void TCaptureWindow::SetCameraArrived(std::function<void()> arrived) {

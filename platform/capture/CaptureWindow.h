@@ -38,7 +38,13 @@ public:
     // Writes the current frame (the one shown, or the newest while none is), at the
     // camera's resolution, to fileName as a BMP file;
     // writes nothing and returns false when no driver is connected or no frame arrived.
+    // The frame is decoded and written on a thread of its own while this window's events
+    // (not the user's) go on; it has been written when this returns.
     bool SaveDib(const QString& fileName);
+    // Whether the camera streams its full frame (photos at its resolution) rather than its
+    // ordinary format; for the next connect, and at once by reconnecting while connected.
+    void SetFullFrame(bool on);
+    bool FullFrame() const { return FFullFrame; }
     // Called from the event loop when the camera to show is plugged in while the window has
     // no picture: none was found, it is still connecting, its camera failed to open or was
     // unplugged. The camera to show is the preferred one (TCameraChoice) or, while that is
@@ -113,6 +119,8 @@ private:
     bool FPreview = false;
     bool FOverlay = false;
     int FPreviewRate = 66;
+    bool FFullFrame = false;
+    int FDriverIndex = 0; // of the last connect
     int FFramesShown = 0;
 };
 

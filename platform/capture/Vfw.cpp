@@ -88,6 +88,11 @@ QString capGetCameraKey(HWND hWnd) {
     return window ? window->CameraKey() : QString();
 }
 
+void capSetFullFrame(HWND hWnd, bool on) {
+    if (TCaptureWindow* window = FindCaptureWindow(hWnd))
+        window->SetFullFrame(on);
+}
+
 LRESULT SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
     TCaptureWindow* window = FindCaptureWindow(hWnd);
     if (!window)

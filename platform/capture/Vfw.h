@@ -61,5 +61,10 @@ void capSetCallbackOnCameraArrived(HWND hWnd, std::function<void()> arrived);
 // connecting (TCamera::Key); empty for none or for a handle that is not a capture window.
 QString capGetCameraKey(HWND hWnd);
 
+// Not of Video for Windows either: whether the capture window streams the camera's full
+// frame, for photos at its resolution, rather than its ordinary format (640 x 480 first).
+// Set it before WM_CAP_DRIVER_CONNECT; a change while connected reconnects at once.
+void capSetFullFrame(HWND hWnd, bool on);
+
 // Test seam: while true, capCreateCaptureWindowA creates nothing and returns 0.
 extern bool CaptureWindowCreationFails;

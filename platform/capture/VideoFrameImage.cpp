@@ -1,7 +1,7 @@
 #include "VideoFrameImage.h"
 
-#include <QBuffer>
-#include <QImageReader>
+#include "JpegFrame.h"
+
 #include <utility>
 
 namespace {
@@ -26,28 +26,6 @@ private:
     const bool FMapped;
 };
 
-// A buffer's memory mapped for reading for as long as this lives.
-class TMappedBuffer {
-public:
-    explicit TMappedBuffer(GstBuffer* buffer)
-        : FBuffer(buffer), FMapped(buffer && gst_buffer_map(buffer, &FInfo, GST_MAP_READ)) {}
-    ~TMappedBuffer() {
-        if (FMapped)
-            gst_buffer_unmap(FBuffer, &FInfo);
-    }
-    TMappedBuffer(const TMappedBuffer&) = delete;
-    TMappedBuffer& operator=(const TMappedBuffer&) = delete;
-
-    explicit operator bool() const { return FMapped; }
-    const uchar* Data() const { return FInfo.data; }
-    int Size() const { return int(FInfo.size); }
-
-private:
-    GstBuffer* const FBuffer;
-    GstMapInfo FInfo{};
-    const bool FMapped;
-};
-
 // A mapped frame, alive as long as a QImage shares its pixels.
 struct THeldFrame {
     THeldFrame(TGstSample sample, const GstVideoInfo& info)
@@ -59,20 +37,6 @@ struct THeldFrame {
 
 void ReleaseFrame(void* held) {
     delete static_cast<THeldFrame*>(held);
-}
-
-QImage DecodeJpeg(GstBuffer* buffer, TFramePart part) {
-    const TMappedBuffer bytes(buffer);
-    if (!bytes)
-        return {};
-    QByteArray data =
-        QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.Data()), bytes.Size());
-    QBuffer device(&data);
-    QImageReader reader(&device, "JPEG");
-    // The size the JPEG data tells, which a camera's caps may not.
-    if (part)
-        reader.setClipRect(part(reader.size()));
-    return reader.read().convertToFormat(QImage::Format_RGB32);
 }
 
 QImage ConvertRawFrame(GstBuffer* buffer, const GstVideoInfo& from, TFramePart partOf) {
@@ -137,7 +101,7 @@ QImage ConvertVideoFrame(GstBuffer* buffer, GstCaps* caps, TFramePart part) {
     if (!buffer || !caps || gst_caps_get_size(caps) == 0)
         return {};
     if (gst_structure_has_name(gst_caps_get_structure(caps, 0), "image/jpeg"))
-        return DecodeJpeg(buffer, part);
+        return DecodeJpegFrame(buffer, {}, part).Image;
     GstVideoInfo from;
     if (!gst_video_info_from_caps(&from, caps) ||
         GST_VIDEO_INFO_FORMAT(&from) == GST_VIDEO_FORMAT_ENCODED)
