@@ -9,6 +9,7 @@
 
 #include "CardEdtBut.h"
 #include "Config.h"
+#include "FileWrite.h"
 #include "TButton.h"
 #include "TEdit.h"
 #include "UntConfig.h"
@@ -75,6 +76,20 @@ ino_t inodeOf(const QString& file) {
     return ::stat(QFile::encodeName(file).constData(), &status) == 0 ? status.st_ino : 0;
 }
 
+// The system call that fails after an in-place write has begun, and how many times.
+struct InjectedFault {
+    TFileWriteCall call = TFileWriteCall::Write;
+    int failures = 0;
+};
+InjectedFault injected;
+
+int injectFault(TFileWriteCall call) {
+    if (call != injected.call || injected.failures == 0)
+        return 0;
+    --injected.failures;
+    return EIO;
+}
+
 // A folder name long enough that config.ini grows by more than the room DiskFillsUp leaves.
 const QString longFolder = u"/new/"_s + QString(16000, u'n');
 
@@ -116,6 +131,8 @@ private slots:
     void configIni();
     void photo_data();
     void photo();
+    void inPlaceFaultAfterTheWrite_data();
+    void inPlaceFaultAfterTheWrite();
     void inPlaceOnAFullDiskSavesWhatFits_data();
     void inPlaceOnAFullDiskSavesWhatFits();
     void cutSnapshot_data();
@@ -136,6 +153,7 @@ void TestFaultsFiles::init() {
 }
 
 void TestFaultsFiles::cleanup() {
+    SetFileWriteFault(nullptr);
     qputenv("XDG_CACHE_HOME", FOldCache);
     AppConfig = nullptr;
     config.reset();
@@ -223,6 +241,57 @@ void TestFaultsFiles::photo() {
     QCOMPARE(result, int(mrCancel));
     QCOMPARE(app.errors.size(), 1);
     QCOMPARE(fileBytes(photo), old);
+    QCOMPARE(volume->files(), files);
+}
+
+void TestFaultsFiles::inPlaceFaultAfterTheWrite_data() {
+    QTest::addColumn<int>("call");
+    QTest::addColumn<bool>("putBackFails");
+    const std::pair<const char*, TFileWriteCall> calls[] = {
+        {"write", TFileWriteCall::Write},
+        {"cut to length", TFileWriteCall::Truncate},
+        {"sync", TFileWriteCall::Sync},
+        {"close", TFileWriteCall::Close}};
+    for (const auto& [name, call] : calls) {
+        QTest::addRow("%s fails, old content put back", name) << int(call) << false;
+        QTest::addRow("%s fails, and so does putting back", name) << int(call) << true;
+    }
+}
+
+// Rewritten in place, config.ini is changed from its first byte on: a call that fails after
+// that puts the old content back before the box, or the box says what the file may hold.
+void TestFaultsFiles::inPlaceFaultAfterTheWrite() {
+    QFETCH(int, call);
+    QFETCH(bool, putBackFails);
+    AppPath = volume->path() + u'/';
+    config = std::make_unique<TConfig>();
+    AppConfig = config.get();
+    const QString ini = AppPath + u"config.ini"_s;
+    const QByteArray old = oldContent("[Config]\nPhotoPath=/old\nPhotoType=JPG\n[Notes]\n");
+    writeBytes(ini, old);
+    AppConfig->Load();
+    QVERIFY(prepare(InPlace, volume->path(), ini));
+    const QStringList files = volume->files();
+    injected = {TFileWriteCall(call), putBackFails ? 1000 : 1};
+    SetFileWriteFault(injectFault);
+
+    TFormConfig form;
+    showModalAndDrive(form, [&] {
+        form.EdtPath->setText(u"/new"_s);
+        {
+            const ActingAsUser user;
+            QVERIFY(user.active());
+            QTest::mouseClick(form.btnOK, Qt::LeftButton);
+        }
+        QTest::mouseClick(form.btnCancel, Qt::LeftButton);
+    });
+    QCOMPARE(injected.failures, putBackFails ? 998 : 0); // failed once, and once more putting back
+    QCOMPARE(app.errors,
+             QStringList{
+                 u"Unable to write to "_s + ini +
+                 (putBackFails ? u". The file may now hold part of the new content."_s : u"."_s)});
+    if (!putBackFails)
+        QCOMPARE(fileBytes(ini), old);
     QCOMPARE(volume->files(), files);
 }
 
