@@ -10,7 +10,7 @@ declare -A purposes=(
              libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev"
     [run]="gstreamer1.0-plugins-base gstreamer1.0-plugins-good fonts-wqy-microhei qt6-wayland
            qt6-translations-l10n"
-    [test]="xvfb xauth xdotool"
+    [test]="xvfb xauth xdotool btrfs-progs"
     [package]="dpkg-dev file desktop-file-utils appstream"
 )
 

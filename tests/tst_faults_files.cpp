@@ -9,7 +9,9 @@
 
 #include "CardEdtBut.h"
 #include "Config.h"
+#include "Exception.h"
 #include "FileWrite.h"
+#include "IniFile.h"
 #include "TButton.h"
 #include "TEdit.h"
 #include "UntConfig.h"
@@ -17,8 +19,10 @@
 #include "support/SmallVolume.h"
 #include "support/TestSupport.h"
 
+#include <QProcess>
 #include <memory>
 #include <optional>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -90,6 +94,31 @@ int injectFault(TFileWriteCall call) {
     return EIO;
 }
 
+// A small btrfs, a copy-on-write file system, mounted from an image while the object exists.
+// Needs root, mkfs.btrfs and loop devices; mounted() says whether it worked.
+class CopyOnWriteVolume {
+public:
+    CopyOnWriteVolume() {
+        const QString image = FImage.filePath(u"btrfs.img"_s);
+        QFile file(image);
+        FMounted = ::geteuid() == 0 && file.open(QIODevice::WriteOnly) &&
+                   file.resize(120 * 1024 * 1024) &&
+                   QProcess::execute(u"mkfs.btrfs"_s, {u"-q"_s, image}) == 0 &&
+                   QProcess::execute(u"mount"_s, {u"-o"_s, u"loop"_s, image, FDir.path()}) == 0;
+    }
+    ~CopyOnWriteVolume() {
+        if (FMounted)
+            ::umount2(QFile::encodeName(FDir.path()).constData(), MNT_DETACH);
+    }
+    bool mounted() const { return FMounted; }
+    QString path() const { return FDir.path(); }
+
+private:
+    QTemporaryDir FImage;
+    QTemporaryDir FDir;
+    bool FMounted = false;
+};
+
 // A folder name long enough that config.ini grows by more than the room DiskFillsUp leaves.
 const QString longFolder = u"/new/"_s + QString(16000, u'n');
 
@@ -133,6 +162,7 @@ private slots:
     void photo();
     void inPlaceFaultAfterTheWrite_data();
     void inPlaceFaultAfterTheWrite();
+    void inPlaceIsRefusedOnCopyOnWrite();
     void inPlaceOnAFullDiskSavesWhatFits_data();
     void inPlaceOnAFullDiskSavesWhatFits();
     void cutSnapshot_data();
@@ -293,6 +323,26 @@ void TestFaultsFiles::inPlaceFaultAfterTheWrite() {
     if (!putBackFails)
         QCOMPARE(fileBytes(ini), old);
     QCOMPARE(volume->files(), files);
+}
+
+// A copy-on-write file system writes an overwrite to new blocks, which no room reserved
+// beforehand holds: a full disk would leave the file part new, part old. The save in place
+// is refused before a byte changes.
+void TestFaultsFiles::inPlaceIsRefusedOnCopyOnWrite() {
+    const CopyOnWriteVolume cow;
+    if (!cow.mounted())
+        QSKIP("Mounting a btrfs image needs root, mkfs.btrfs and loop devices");
+    const QString ini = cow.path() + u"/config.ini"_s;
+    const QByteArray old = oldContent("[Config]\nPhotoPath=/old\n");
+    writeBytes(ini, old);
+    QVERIFY(::chmod(QFile::encodeName(cow.path()).constData(), 0755) == 0);
+    QVERIFY(prepare(InPlace, cow.path(), ini));
+    const ActingAsUser user;
+    QVERIFY(user.active());
+    TIniFile file(ini);
+    QVERIFY_THROWS_EXCEPTION(EIniFileException,
+                             file.WriteString(u"Config"_s, u"PhotoPath"_s, u"/new"_s));
+    QCOMPARE(fileBytes(ini), old);
 }
 
 void TestFaultsFiles::inPlaceOnAFullDiskSavesWhatFits_data() {
