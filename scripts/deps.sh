@@ -12,7 +12,8 @@ declare -A purposes=(
     [run]="gstreamer1.0-plugins-base gstreamer1.0-plugins-good libturbojpeg0 fonts-wqy-microhei
            qt6-wayland qt6-translations-l10n liblapack3 libblas3"
     # gstreamer1.0-libav: the benchmark (run as a test too) weighs FFmpeg's JPEG decoder.
-    [test]="xvfb xauth xdotool gstreamer1.0-libav"
+    # btrfs-progs: a copy-on-write file system for the save tests.
+    [test]="xvfb xauth xdotool gstreamer1.0-libav btrfs-progs"
     [package]="dpkg-dev file desktop-file-utils appstream"
 )
 

@@ -12,15 +12,13 @@
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
-    const TCommandLine command = ReadCommandLine(argc, argv, stdout);
+    const TCommandLine command = ReadCommandLine(argc, argv, stdout, stderr);
     if (command.exitCode)
         return *command.exitCode;
     ReuseFreedMemory();
     if (command.listCameras)
         return ListCameras();
     QApplication toolkit(argc, argv);
-    if (const auto exitCode = CheckOptions(QApplication::arguments(), stderr))
-        return *exitCode;
     InstallQtTranslation(toolkit);
     TApplication application;
     const UntConfigUnit untConfig;

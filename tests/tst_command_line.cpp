@@ -1,5 +1,6 @@
-// --help and --version of the built program answer and end without a display, before any
-// window could be made; an option the program does not know ends it with exit code 2.
+// The built program reads its whole command line before it needs a display: --help and
+// --version answer and end, an option neither the program nor the toolkit knows ends it
+// with exit code 2 and the usage line, and single-dash words are options of their own.
 #include <QProcess>
 #include <QTest>
 
@@ -7,6 +8,15 @@ using namespace Qt::StringLiterals;
 
 class TestCommandLine : public QObject {
     Q_OBJECT
+
+    // Where the toolkit, had it started, would have aborted for want of a display.
+    static QProcessEnvironment withoutDisplay() {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const QString& name : {u"DISPLAY"_s, u"WAYLAND_DISPLAY"_s})
+            env.remove(name);
+        env.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
+        return env;
+    }
 
 private slots:
     void answersWithoutDisplay_data() {
@@ -20,15 +30,17 @@ private slots:
         QTest::newRow("-v") << QStringList{u"-v"_s} << version;
         QTest::newRow("after a toolkit option")
             << QStringList{u"-style"_s, u"fusion"_s, u"--version"_s} << version;
+        // Not bundles of -r -e -v ... or -s -t -y ... -h.
+        QTest::newRow("after -reverse") << QStringList{u"-reverse"_s, u"--help"_s} << usage;
+        QTest::newRow("after -stylesheet")
+            << QStringList{u"-stylesheet"_s, u"a.qss"_s, u"-platform"_s, u"xcb"_s, u"-v"_s}
+            << version;
     }
     void answersWithoutDisplay() {
         QFETCH(QStringList, arguments);
         QFETCH(QString, firstLine);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const QString& name : {u"DISPLAY"_s, u"WAYLAND_DISPLAY"_s, u"QT_QPA_PLATFORM"_s})
-            env.remove(name);
         QProcess program;
-        program.setProcessEnvironment(env);
+        program.setProcessEnvironment(withoutDisplay());
         program.start(QStringLiteral(LANYE_EXECUTABLE), arguments);
         QVERIFY(program.waitForFinished(30000));
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
@@ -50,16 +62,18 @@ private slots:
         QTest::newRow("-x") << QStringList{u"-x"_s} << u"Unknown option 'x'."_s;
         QTest::newRow("after a toolkit option")
             << QStringList{u"-style"_s, u"fusion"_s, u"--bogus"_s} << u"Unknown option 'bogus'."_s;
+        QTest::newRow("with --list-cameras")
+            << QStringList{u"--list-cameras"_s, u"--bogus"_s} << u"Unknown option 'bogus'."_s;
+        QTest::newRow("a bundle of known letters")
+            << QStringList{u"-hv"_s} << u"Unknown option 'hv'."_s;
+        QTest::newRow("a toolkit option without its value")
+            << QStringList{u"-stylesheet"_s} << u"Missing value after '-stylesheet'."_s;
     }
     void unknownOptionIsAnError() {
         QFETCH(QStringList, arguments);
         QFETCH(QString, error);
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove(u"DISPLAY"_s);
-        env.remove(u"WAYLAND_DISPLAY"_s);
-        env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
         QProcess program;
-        program.setProcessEnvironment(env);
+        program.setProcessEnvironment(withoutDisplay());
         program.start(QStringLiteral(LANYE_EXECUTABLE), arguments);
         QVERIFY(program.waitForFinished(30000));
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);

@@ -201,6 +201,34 @@ private slots:
         QCOMPARE(file.ReadString(u"Config"_s, u"PhotoPath"_s, u"missing"_s), savedPath);
     }
 
+    // A UTF-8 mark before GB18030 text: the folder reads as what it is not, and OK writes
+    // it back as it read, so that no byte changes; a new photo type changes its line alone.
+    void okChangesOnlyWhatChanged() {
+        program = std::make_unique<TemporaryProgramFolder>();
+        const QByteArray before =
+            "\xEF\xBB\xBF" +
+            QStringEncoder("GB18030")(u"[Config]\r\nPhotoPath=/srv/照片\r\nPhotoType=JPG\r\n"
+                                      u"; 说明\r\n"_s);
+        writeBytes(iniPath(), before);
+        config = std::make_unique<TConfig>();
+        config->Load();
+        AppConfig = config.get();
+        for (const bool newType : {false, true}) {
+            TFormConfig form;
+            showModalAndDrive(form, [&] {
+                if (newType) {
+                    form.cbbType->setFocus();
+                    QTest::keyClick(form.cbbType, Qt::Key_Down); // JPG to BMP
+                }
+                QTest::mouseClick(form.btnOK, Qt::LeftButton);
+            });
+            QVERIFY(app.errors.isEmpty());
+            QCOMPARE(readBytes(iniPath()),
+                     newType ? QByteArray(before).replace("PhotoType=JPG", "PhotoType=BMP")
+                             : before);
+        }
+    }
+
     void enterInTheFolderBoxSaves() {
         loadSettings("[Config]\nPhotoType=JPG\n");
         TFormConfig form;

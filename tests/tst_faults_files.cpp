@@ -9,6 +9,9 @@
 
 #include "CardEdtBut.h"
 #include "Config.h"
+#include "Exception.h"
+#include "FileWrite.h"
+#include "IniFile.h"
 #include "TButton.h"
 #include "TEdit.h"
 #include "UntConfig.h"
@@ -16,8 +19,10 @@
 #include "support/SmallVolume.h"
 #include "support/TestSupport.h"
 
+#include <QProcess>
 #include <memory>
 #include <optional>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -75,6 +80,45 @@ ino_t inodeOf(const QString& file) {
     return ::stat(QFile::encodeName(file).constData(), &status) == 0 ? status.st_ino : 0;
 }
 
+// The system call that fails after an in-place write has begun, and how many times.
+struct InjectedFault {
+    TFileWriteCall call = TFileWriteCall::Write;
+    int failures = 0;
+};
+InjectedFault injected;
+
+int injectFault(TFileWriteCall call) {
+    if (call != injected.call || injected.failures == 0)
+        return 0;
+    --injected.failures;
+    return EIO;
+}
+
+// A small btrfs, a copy-on-write file system, mounted from an image while the object exists.
+// Needs root, mkfs.btrfs and loop devices; mounted() says whether it worked.
+class CopyOnWriteVolume {
+public:
+    CopyOnWriteVolume() {
+        const QString image = FImage.filePath(u"btrfs.img"_s);
+        QFile file(image);
+        FMounted = ::geteuid() == 0 && file.open(QIODevice::WriteOnly) &&
+                   file.resize(120 * 1024 * 1024) &&
+                   QProcess::execute(u"mkfs.btrfs"_s, {u"-q"_s, image}) == 0 &&
+                   QProcess::execute(u"mount"_s, {u"-o"_s, u"loop"_s, image, FDir.path()}) == 0;
+    }
+    ~CopyOnWriteVolume() {
+        if (FMounted)
+            ::umount2(QFile::encodeName(FDir.path()).constData(), MNT_DETACH);
+    }
+    bool mounted() const { return FMounted; }
+    QString path() const { return FDir.path(); }
+
+private:
+    QTemporaryDir FImage;
+    QTemporaryDir FDir;
+    bool FMounted = false;
+};
+
 // A folder name long enough that config.ini grows by more than the room DiskFillsUp leaves.
 const QString longFolder = u"/new/"_s + QString(16000, u'n');
 
@@ -116,6 +160,9 @@ private slots:
     void configIni();
     void photo_data();
     void photo();
+    void inPlaceFaultAfterTheWrite_data();
+    void inPlaceFaultAfterTheWrite();
+    void inPlaceIsRefusedOnCopyOnWrite();
     void inPlaceOnAFullDiskSavesWhatFits_data();
     void inPlaceOnAFullDiskSavesWhatFits();
     void cutSnapshot_data();
@@ -136,6 +183,7 @@ void TestFaultsFiles::init() {
 }
 
 void TestFaultsFiles::cleanup() {
+    SetFileWriteFault(nullptr);
     qputenv("XDG_CACHE_HOME", FOldCache);
     AppConfig = nullptr;
     config.reset();
@@ -224,6 +272,77 @@ void TestFaultsFiles::photo() {
     QCOMPARE(app.errors.size(), 1);
     QCOMPARE(fileBytes(photo), old);
     QCOMPARE(volume->files(), files);
+}
+
+void TestFaultsFiles::inPlaceFaultAfterTheWrite_data() {
+    QTest::addColumn<int>("call");
+    QTest::addColumn<bool>("putBackFails");
+    const std::pair<const char*, TFileWriteCall> calls[] = {
+        {"write", TFileWriteCall::Write},
+        {"cut to length", TFileWriteCall::Truncate},
+        {"sync", TFileWriteCall::Sync},
+        {"close", TFileWriteCall::Close}};
+    for (const auto& [name, call] : calls) {
+        QTest::addRow("%s fails, old content put back", name) << int(call) << false;
+        QTest::addRow("%s fails, and so does putting back", name) << int(call) << true;
+    }
+}
+
+// Rewritten in place, config.ini is changed from its first byte on: a call that fails after
+// that puts the old content back before the box, or the box says what the file may hold.
+void TestFaultsFiles::inPlaceFaultAfterTheWrite() {
+    QFETCH(int, call);
+    QFETCH(bool, putBackFails);
+    AppPath = volume->path() + u'/';
+    config = std::make_unique<TConfig>();
+    AppConfig = config.get();
+    const QString ini = AppPath + u"config.ini"_s;
+    const QByteArray old = oldContent("[Config]\nPhotoPath=/old\nPhotoType=JPG\n[Notes]\n");
+    writeBytes(ini, old);
+    AppConfig->Load();
+    QVERIFY(prepare(InPlace, volume->path(), ini));
+    const QStringList files = volume->files();
+    injected = {TFileWriteCall(call), putBackFails ? 1000 : 1};
+    SetFileWriteFault(injectFault);
+
+    TFormConfig form;
+    showModalAndDrive(form, [&] {
+        form.EdtPath->setText(u"/new"_s);
+        {
+            const ActingAsUser user;
+            QVERIFY(user.active());
+            QTest::mouseClick(form.btnOK, Qt::LeftButton);
+        }
+        QTest::mouseClick(form.btnCancel, Qt::LeftButton);
+    });
+    QCOMPARE(injected.failures, putBackFails ? 998 : 0); // failed once, and once more putting back
+    QCOMPARE(app.errors,
+             QStringList{
+                 u"Unable to write to "_s + ini +
+                 (putBackFails ? u". The file may now hold part of the new content."_s : u"."_s)});
+    if (!putBackFails)
+        QCOMPARE(fileBytes(ini), old);
+    QCOMPARE(volume->files(), files);
+}
+
+// A copy-on-write file system writes an overwrite to new blocks, which no room reserved
+// beforehand holds: a full disk would leave the file part new, part old. The save in place
+// is refused before a byte changes.
+void TestFaultsFiles::inPlaceIsRefusedOnCopyOnWrite() {
+    const CopyOnWriteVolume cow;
+    if (!cow.mounted())
+        QSKIP("Mounting a btrfs image needs root, mkfs.btrfs and loop devices");
+    const QString ini = cow.path() + u"/config.ini"_s;
+    const QByteArray old = oldContent("[Config]\nPhotoPath=/old\n");
+    writeBytes(ini, old);
+    QVERIFY(::chmod(QFile::encodeName(cow.path()).constData(), 0755) == 0);
+    QVERIFY(prepare(InPlace, cow.path(), ini));
+    const ActingAsUser user;
+    QVERIFY(user.active());
+    TIniFile file(ini);
+    QVERIFY_THROWS_EXCEPTION(EIniFileException,
+                             file.WriteString(u"Config"_s, u"PhotoPath"_s, u"/new"_s));
+    QCOMPARE(fileBytes(ini), old);
 }
 
 void TestFaultsFiles::inPlaceOnAFullDiskSavesWhatFits_data() {

@@ -167,26 +167,35 @@ private slots:
         QTest::newRow("ASCII") << QByteArray("[Config]\nCamera=/dev/video2\nPhotoPath=/old\n")
                                << u"/dev/video2"_s << folder
                                << "[Config]\nCamera=/dev/video2\nPhotoPath=" + gbk(folder) + '\n';
-        // One stray byte, and the file is GB18030: its UTF-8 "照片" reads as "鐓х墖".
-        QTest::newRow("invalid UTF-8")
+        // A stray byte among UTF-8 characters leaves the file UTF-8.
+        QTest::newRow("UTF-8 with a stray byte")
             << "[Config]\nNote=caf\xe9\nCamera=" + utf8(u"照片"_s) + "\nPhotoPath=/old\n"
-            << u"鐓х墖"_s << folder
-            << "[Config]\nNote=caf\xe9\nCamera=" + utf8(u"照片"_s) + "\nPhotoPath=" + gbk(folder) +
+            << u"照片"_s << folder
+            << "[Config]\nNote=caf\xe9\nCamera=" + utf8(u"照片"_s) + "\nPhotoPath=" + utf8(folder) +
                    '\n';
-        // "图片" in GBK is also valid UTF-8 (for "ͼƬ"), of two-byte characters only.
-        QTest::newRow("GBK that is also valid UTF-8")
-            << "[Config]\nCamera=" + gbk(u"/home/u/图片"_s) + "\nPhotoPath=/old\n"
-            << u"/home/u/图片"_s << folder
-            << "[Config]\nCamera=" + gbk(u"/home/u/图片"_s) + "\nPhotoPath=" + gbk(folder) + '\n';
-        // Where the new bytes alone would read in another encoding, they get its mark.
+        // GBK that is also valid UTF-8: "图片" of two-byte characters only ("ͼƬ"), "岑光华"
+        // of characters nobody writes ("᯹⻪"), "臧鸿波" of hangul and a traditional character
+        // ("갺貨") where the GBK reading is everyday Chinese.
+        for (const QString& name : {u"/home/u/图片"_s, u"/media/usb/岑光华"_s, u"/media/臧鸿波"_s})
+            QTest::addRow("GBK that is also valid UTF-8: %s", qPrintable(name))
+                << "[Config]\nCamera=" + gbk(name) + "\nPhotoPath=/old\n"
+                << name << folder
+                << "[Config]\nCamera=" + gbk(name) + "\nPhotoPath=" + gbk(folder) + '\n';
+        // A UTF-8 mark before GB18030 text: read as UTF-8, and the text stays byte for byte.
+        QTest::newRow("UTF-8 mark, GB18030 text")
+            << utf8Mark + "[Config]\nCamera=" + gbk(camera) + "\nPhotoPath=/old\n"
+            << QString::fromUtf8(gbk(camera)) << folder
+            << utf8Mark + "[Config]\nCamera=" + gbk(camera) + "\nPhotoPath=" + utf8(folder) + '\n';
+        // Where the new bytes alone would read in another encoding: a UTF-8 file gets its
+        // mark, an ASCII file takes the new value in UTF-8 ("銆丂" in GB18030 is the UTF-8 of
+        // "、@"), never the GB18030 mark.
         QTest::newRow("UTF-8 losing its last Chinese character")
             << "[Config]\nCamera=" + utf8(u"café"_s) + "\nPhotoPath=" + utf8(folder) + '\n'
             << u"café"_s << u"/new"_s
             << utf8Mark + "[Config]\nCamera=" + utf8(u"café"_s) + "\nPhotoPath=/new\n";
         QTest::newRow("GB18030 that would read as UTF-8")
             << QByteArray("[Config]\nCamera=/dev/video2\nPhotoPath=/old\n") << u"/dev/video2"_s
-            << u"酄丂"_s
-            << "\x84\x31\x95\x33[Config]\nCamera=/dev/video2\nPhotoPath=" + gbk(u"酄丂"_s) + '\n';
+            << u"銆丂"_s << "[Config]\nCamera=/dev/video2\nPhotoPath=" + utf8(u"銆丂"_s) + '\n';
     }
     void encodings() {
         QFETCH(QByteArray, before);
@@ -200,6 +209,56 @@ private slots:
         QCOMPARE(readBytes(path()), after);
         QCOMPARE(ini.ReadString(u"Config"_s, u"PhotoPath"_s, QString()), value);
         QCOMPARE(ini.ReadString(u"Config"_s, u"Camera"_s, QString()), camera);
+    }
+
+    // Values written as they read change nothing, not even where their bytes are no text
+    // of the file's encoding: the file is not written at all.
+    void valuesAsTheyReadChangeNothing() {
+        const QByteArray before = utf8Mark + "[Config]\r\nPhotoPath = " + gbk(u"/照片"_s) +
+                                  "\t\r\nPhotoType=\"JPG\"x\r\n";
+        writeBytes(path(), before);
+        struct stat was {};
+        QCOMPARE(::stat(QFile::encodeName(path()).constData(), &was), 0);
+        TIniFile ini(path());
+        const QString folder = ini.ReadString(u"Config"_s, u"PhotoPath"_s, QString());
+        const QString type = ini.ReadString(u"Config"_s, u"PhotoType"_s, QString());
+        QCOMPARE(folder, QString::fromUtf8(gbk(u"/照片"_s)));
+        QCOMPARE(type, u"\"JPG\"x"_s);
+        ini.WriteStrings(u"Config"_s, {{u"PhotoPath"_s, folder}, {u"PhotoType"_s, type}});
+        QCOMPARE(readBytes(path()), before);
+        struct stat now {};
+        QCOMPARE(::stat(QFile::encodeName(path()).constData(), &now), 0);
+        QCOMPARE(now.st_ino, was.st_ino);
+    }
+
+    // GBK text that a new value would turn into valid UTF-8 has no way to read back right:
+    // the write is refused, and the GB18030 mark, which GBK readers do not know, is not
+    // put in front.
+    void gbkThatAValueWouldTurnIntoUtf8IsNotWritten() {
+        const QByteArray before =
+            "[Config]\nCamera=" + gbk(u"/home/u/图片"_s) + "\nPhotoPath=/old\n";
+        writeBytes(path(), before);
+        TIniFile ini(path());
+        QVERIFY_THROWS_EXCEPTION(EIniFileException,
+                                 ini.WriteString(u"Config"_s, u"PhotoPath"_s, u"銆丂"_s));
+        QCOMPARE(readBytes(path()), before);
+    }
+
+    // A save killed before its rename leaves its temporary behind; the next save of the
+    // same file removes it, and nothing else.
+    void temporaryLeftByAnEarlierSaveIsRemoved() {
+        writeBytes(path(), "[Config]\nPhotoPath=/old\n");
+        const QStringList left{u".config.ini.~Ab12Cd"_s};
+        const QStringList others{u".config.ini.~Ab12C"_s, u".config.ini.~Ab12C-"_s,
+                                 u".config.ini.~Ab12Cde"_s, u".other.ini.~Ab12Cd"_s, u".~Ab12Cd"_s};
+        for (const QString& name : left + others)
+            writeBytes(dir.filePath(name), "new content, cut short");
+        TIniFile(path()).WriteString(u"Config"_s, u"PhotoPath"_s, u"/new"_s);
+        QStringList expected = others + QStringList{u"config.ini"_s};
+        expected.sort();
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
+        for (const QString& name : others)
+            QFile::remove(dir.filePath(name));
     }
 
     // Several keys in one pass: the ones there are replaced where they stand, the others

@@ -95,6 +95,10 @@ bool WriteImageFile(const QString& fileName, const QImage& image, const char* fo
         return bool(result);
     if (result.stage == TFileWriteResult::Create)
         throw CreateFileError(fileName, result.reason);
+    if (result.stage == TFileWriteResult::Mixed)
+        throw EWriteError(QStringLiteral("Stream write error. %1 may now hold part of the new "
+                                         "content")
+                              .arg(FullFileName(fileName)));
     throw EWriteError(QStringLiteral("Stream write error"));
 }
 

@@ -20,6 +20,8 @@ namespace {
 // Far above any real settings file; a larger one is not ours and is never loaded.
 constexpr qint64 MaxFileSize = 1024 * 1024;
 
+const QByteArray Utf8Mark = QByteArrayLiteral("\xEF\xBB\xBF");
+
 bool isBlankByte(char c) {
     return c == ' ' || c == '\t' || c == '\r';
 }
@@ -204,10 +206,17 @@ TIniValues distinct(const TIniValues& values) {
     return result;
 }
 
+// The value a key's line holds, as a read gives it.
+QString valueOf(QByteArrayView line, Decoder& decode) {
+    return unquoted(trimBlanks(decode(line.sliced(line.indexOf('=') + 1))));
+}
+
 // The file with the values written: found keys get their new value in place, the others
 // are added at the end of the section, the section at the end of the file when missing.
+// A key that already reads as its value keeps its line byte for byte. What is written is
+// encoded in encoding; every other byte stays as it was.
 QByteArray written(const QByteArray& bytes, const TIniText& text, const QString& section,
-                   const TIniValues& values) {
+                   const TIniValues& values, TIniEncoding encoding) {
     QStringList idents;
     for (const auto& entry : values)
         idents << entry.first;
@@ -221,12 +230,17 @@ QByteArray written(const QByteArray& bytes, const TIniText& text, const QString&
     };
     std::vector<Replacement> replacements;
     QByteArray added;
+    Decoder decode(text.encoding);
     for (qsizetype k = 0; k < values.size(); ++k) {
-        const QByteArray value = quoted(values[k].second, text.encoding);
-        if (const std::optional<Line>& key = place.keys[size_t(k)])
-            replacements.push_back({bytes.indexOf('=', key->start) + 1, key->end, value});
-        else
-            added += encode(values[k].first, text.encoding) + '=' + value + lineBreak;
+        const QByteArray value = quoted(values[k].second, encoding);
+        if (const std::optional<Line>& key = place.keys[size_t(k)]) {
+            const QByteArrayView line =
+                QByteArrayView(bytes).sliced(key->start, key->end - key->start);
+            if (valueOf(line, decode) != values[k].second)
+                replacements.push_back({bytes.indexOf('=', key->start) + 1, key->end, value});
+        } else {
+            added += encode(values[k].first, encoding) + '=' + value + lineBreak;
+        }
     }
     std::sort(
         replacements.begin(), replacements.end(),
@@ -247,12 +261,31 @@ QByteArray written(const QByteArray& bytes, const TIniText& text, const QString&
         if (insertAt > text.markSize && bytes[insertAt - 1] != '\n')
             output += lineBreak;
         if (!place.section)
-            output += '[' + encode(section, text.encoding) + ']' + lineBreak;
+            output += '[' + encode(section, encoding) + ']' + lineBreak;
         output += added;
         done = insertAt;
     }
     output += QByteArrayView(bytes).sliced(done);
     return output;
+}
+
+// A write never changes how the rest of the file reads. Where the new bytes alone would be
+// taken for another encoding: a UTF-8 file gets the UTF-8 mark; a GB18030 file that holds
+// nothing but ASCII besides takes what is written in UTF-8, which reads back right. A
+// GB18030 file is never marked: its mark hides the first line from every GBK reader. What
+// is left, GBK text that the new bytes turn into valid UTF-8 of written characters, has no
+// way to read back right and is not written.
+std::optional<QByteArray> keepingHowItReads(const QByteArray& bytes, const QByteArray& output,
+                                            const TIniText& text, const QString& section,
+                                            const TIniValues& values) {
+    if (text.encoding == TIniEncoding::Utf8)
+        return Utf8Mark + output;
+    if (!isAscii(bytes))
+        return std::nullopt;
+    QByteArray utf8 = written(bytes, text, section, values, TIniEncoding::Utf8);
+    if (DetectIniText(utf8).encoding != TIniEncoding::Utf8)
+        return std::nullopt;
+    return utf8;
 }
 
 } // namespace
@@ -269,8 +302,8 @@ QString TIniFile::ReadString(const QString& section, const QString& ident,
     const std::optional<Line> key = find(bytes, text, section, {ident}).keys.front();
     if (!key)
         return defaultValue;
-    const QByteArrayView line = bytes.sliced(key->start, key->end - key->start);
-    return unquoted(trimBlanks(Decoder(text.encoding)(line.sliced(line.indexOf('=') + 1))));
+    Decoder decode(text.encoding);
+    return valueOf(bytes.sliced(key->start, key->end - key->start), decode);
 }
 
 void TIniFile::WriteString(const QString& section, const QString& ident, const QString& value) {
@@ -297,14 +330,26 @@ void TIniFile::WriteStrings(const QString& section, const TIniValues& values) {
         fail();
     const QByteArray bytes = content.bytes.value_or(QByteArray());
     const TIniText text = DetectIniText(bytes);
-    QByteArray output = written(bytes, text, section, distinct(values));
-    // A write never changes how the file reads: where the new bytes alone would be taken
-    // for another encoding, they start with the mark of their own.
-    if (DetectIniText(output).encoding != text.encoding)
-        output.prepend(IniEncodingMark(text.encoding));
+    const TIniValues distinctValues = distinct(values);
+    QByteArray output = written(bytes, text, section, distinctValues, text.encoding);
+    if (output == bytes && content.bytes)
+        return; // every value reads as it is already
+    if (DetectIniText(output).encoding != text.encoding) {
+        const std::optional<QByteArray> kept =
+            keepingHowItReads(bytes, output, text, section, distinctValues);
+        if (!kept)
+            fail();
+        output = *kept;
+    }
     // A file the reader would not load is no settings file.
     if (output.size() > MaxFileSize)
         fail();
-    if (!WriteWholeFile(FFileName, output, {.sync = true, .followLink = true}))
+    const TFileWriteResult result =
+        WriteWholeFile(FFileName, output, {.sync = true, .followLink = true});
+    if (result.stage == TFileWriteResult::Mixed)
+        throw EIniFileException(
+            QStringLiteral("Unable to write to %1. The file may now hold part of the new content")
+                .arg(QDir::toNativeSeparators(FFileName)));
+    if (!result)
         fail();
 }

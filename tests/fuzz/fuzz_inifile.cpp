@@ -1,8 +1,9 @@
 // Fuzzes the ini file: arbitrary file bytes, then reads and writes of arbitrary names and
 // values, one key or two in one write. A value written under a name the format can hold
 // must read back unchanged, and must not change what any other name reads; a value with a
-// line break is refused and changes nothing. A write keeps the file's encoding and its
-// byte-order mark, and the encoding is detected as Qt's own UTF-8 decoder judges the bytes.
+// line break is refused and changes nothing. A write keeps the file's encoding (an ASCII
+// file may become UTF-8) and its byte-order mark, or is refused where GBK text would read
+// as UTF-8, and the encoding agrees with what Qt's own UTF-8 decoder makes of the bytes.
 // A file grown past the size limit reads as no file and is never written.
 //
 // Input: the file's bytes, then the names and values of the steps, each a string ended by
@@ -100,9 +101,14 @@ constexpr qint64 MaxFileSize = 1024 * 1024; // what the reader loads at most
 constexpr QByteArrayView Utf8Mark("\xEF\xBB\xBF");
 constexpr QByteArrayView Gb18030Mark("\x84\x31\x95\x33");
 
-// The detection against Qt's UTF-8 decoder: bytes without a mark are UTF-8 exactly when Qt
-// decodes them without error and they hold a character from U+0800 on (three bytes or
-// four).
+bool isAscii(QByteArrayView bytes) {
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; });
+}
+
+// The detection against Qt's UTF-8 decoder: bytes without a mark are UTF-8 only where Qt
+// reads a character from U+0800 on (three bytes or four) and fewer stray bytes than
+// characters beyond ASCII; bytes it reads without error and without such a character are
+// GB18030.
 TIniText checkedDetection(QByteArrayView bytes) {
     const TIniText text = DetectIniText(bytes);
     if (bytes.startsWith(Utf8Mark)) {
@@ -118,8 +124,14 @@ TIniText checkedDetection(QByteArrayView bytes) {
     const QString decoded = decoder(bytes);
     const bool longCharacter =
         std::any_of(decoded.begin(), decoded.end(), [](QChar c) { return c.unicode() >= 0x800; });
+    const qsizetype replaced = decoded.count(QChar::ReplacementCharacter);
+    const qsizetype beyondAscii =
+        std::count_if(decoded.begin(), decoded.end(), [](QChar c) { return c.unicode() >= 0x80; });
     check(text.markSize == 0);
-    check((text.encoding == TIniEncoding::Utf8) == (!decoder.hasError() && longCharacter));
+    if (text.encoding == TIniEncoding::Utf8)
+        check(longCharacter && 2 * replaced < beyondAscii + bytes.count("\xEF\xBF\xBD"));
+    if (!decoder.hasError() && !longCharacter)
+        check(text.encoding == TIniEncoding::Gb18030);
     return text;
 }
 
@@ -186,14 +198,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             check(contentOf(path) == before);
             continue;
         }
+        bool refused = false;
         try {
             ini.WriteStrings(entries.front().section, values);
         } catch (const EIniFileException&) {
-            std::abort(); // the folder is writable: a write must succeed
+            refused = true;
         }
         const QByteArray after = contentOf(path);
-        const TIniText was = DetectIniText(before == "<none>" ? QByteArray() : before);
-        check(checkedDetection(after).encoding == was.encoding);
+        const QByteArray old = before == "<none>" ? QByteArray() : before;
+        const TIniText was = DetectIniText(old);
+        // The folder is writable: only GBK text that the new values would turn into valid
+        // UTF-8 is refused, and left as it was.
+        if (refused) {
+            check(was.encoding == TIniEncoding::Gb18030 && !isAscii(old) && after == before);
+            continue;
+        }
+        // An ASCII file may take the new values in UTF-8, where GB18030 would read as UTF-8.
+        const TIniEncoding now = checkedDetection(after).encoding;
+        check(now == was.encoding || (was.encoding == TIniEncoding::Gb18030 && isAscii(old)));
         check(after.startsWith(QByteArrayView(before).first(was.markSize)));
         for (const Entry& entry : entries)
             remember(entry);
