@@ -44,7 +44,8 @@ void TCameraMenu::FillCameras() {
         FCameraItems->deleteLater();
     }
     FCameraItems = new QActionGroup(this);
-    const std::vector<TCamera> cameras = TCameraChoice::Cameras();
+    // What the watch has heard of: nothing here opens a device.
+    const std::vector<TCamera> cameras = TCameraChoice::Cameras(TCameraWatch::Instance().Present());
     if (cameras.empty()) {
         auto* none = new QAction(QStringLiteral("未检测到摄像头"), FCameraItems);
         none->setEnabled(false);

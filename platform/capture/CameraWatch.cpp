@@ -74,9 +74,9 @@ void TCameraWatch::Started(bool started, const std::vector<TGstDevice>& found) {
             Added(device.get(), false);
     std::set<QString> listed;
     for (const TGstDevice& device : found)
-        listed.insert(TCameraChoice::Describe(device.get()).Camera.Key);
+        listed.insert(DescribeCamera(device.get()).Camera.Key);
     for (const TGstDevice& device : FHeardWhileStarting) {
-        const QString key = TCameraChoice::Describe(device.get()).Camera.Key;
+        const QString key = DescribeCamera(device.get()).Camera.Key;
         if (Plugged(device.get()) && !listed.count(key)) {
             qCInfo(lcCamera).noquote() << "camera plugged in:" << key;
             emit CameraAdded(key);
@@ -109,7 +109,7 @@ void TCameraWatch::ReadBus() {
 void TCameraWatch::Added(GstDevice* device, bool tell) {
     if (Plugged(device))
         return;
-    const TFoundCamera found = TCameraChoice::Describe(device);
+    const TFoundCamera found = DescribeCamera(device);
     const TCamera& camera = found.Camera;
     const bool news = !PluggedKey(camera.Key);
     FPlugged.push_back({TGstDevice(device, TRefMode::NeedsRef), found});
