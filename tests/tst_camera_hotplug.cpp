@@ -284,6 +284,35 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(Shown(), shown, 5000);
     }
 
+    // A USB unplug: the stream fails at once and the watch tells a moment later; or the
+    // other way round. Either way the other camera stands in.
+    void otherCameraStandsInWhicheverIsToldFirst_data() {
+        QTest::addColumn<bool>("errorFirst");
+        QTest::newRow("error, then the removal") << true;
+        QTest::newRow("removal, then the error") << false;
+    }
+
+    void otherCameraStandsInWhicheverIsToldFirst() {
+        QFETCH(bool, errorFirst);
+        TFakeCamera failing = webcam;
+        failing.Source += QStringLiteral(" ! identity error-after=30");
+        FakeCameras::Plug(errorFirst ? failing : webcam);
+        FakeCameras::Plug(documentCamera);
+        ShowForm();
+        QPointer<TCaptureWindow> window = CaptureWindow();
+        QCOMPARE(window->CameraKey(), webcam.Path);
+        if (errorFirst) {
+            QTRY_COMPARE_WITH_TIMEOUT(window->StatusText(), lost, 5000);
+            QTest::qWait(200);
+            QVERIFY(window); // nothing else to show until the watch tells more
+        }
+        FakeCameras::Unplug(webcam.Name);
+        QTRY_VERIFY_WITH_TIMEOUT(!window, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(CaptureWindow() && CaptureWindow()->FramesShown() > 0, 10000);
+        QCOMPARE(CaptureWindow()->CameraKey(), documentCamera.Path);
+        QTRY_COMPARE_WITH_TIMEOUT(Shown(), red, 5000);
+    }
+
     // A camera that comes while the preview has a live picture changes nothing.
     void cameraPluggedInWhileLiveIsLeftAlone() {
         FakeCameras::Plug(webcam);

@@ -29,6 +29,10 @@ TCaptureConnect::TCaptureConnect(int index, QSize window,
         std::optional<CaptureThreads::TBusy> opening; // until a pipeline not taken has stopped
         TOutcome outcome;
         const TCaptureDriverList drivers = CaptureDrivers();
+        QStringList keys;
+        for (const TCaptureDriver& driver : drivers)
+            keys << driver.Key;
+        progress.Listed(keys);
         if (index >= 0 && index < int(drivers.size())) {
             const TCaptureDriver& driver = drivers[index];
             outcome.Found = true;

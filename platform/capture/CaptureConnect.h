@@ -4,6 +4,7 @@
 
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -22,9 +23,11 @@ public:
         TCapturePipeline::TFailure Failure = TCapturePipeline::TFailure::None;
     };
 
-    // Called on the attempt's thread, so they should only post: Chosen once the driver is
-    // known, before it is opened; Finished once the outcome is, for Take().
+    // Called on the attempt's thread, so they should only post: Listed with the keys of
+    // every driver found; Chosen once the driver is known, before it is opened; Finished
+    // once the outcome is, for Take().
     struct TProgress {
+        std::function<void(const QStringList& keys)> Listed;
         std::function<void(const QString& key, const QString& name)> Chosen;
         std::function<void()> Finished;
     };

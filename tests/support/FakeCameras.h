@@ -33,6 +33,8 @@ namespace FakeCameras {
 // ones inside the process.
 void Register(GstPlugin* plugin = nullptr);
 void Plug(const TFakeCamera& camera);
+// Plugs the camera in while the provider starts, as one plugged in just then.
+void PlugOnStart(const TFakeCamera& camera);
 // Unplugs the nth camera plugged in of that name.
 void Unplug(const QString& name, int nth = 0);
 void UnplugAll();
