@@ -6,14 +6,6 @@
 
 #include <atomic>
 #include <mutex>
-#include <optional>
-
-namespace {
-
-// Long enough for a camera to stop streaming; a hung one is not waited for longer.
-constexpr std::chrono::milliseconds releaseWait(2000);
-
-} // namespace
 
 struct TCaptureConnect::TState {
     std::mutex Mutex;
@@ -26,7 +18,7 @@ TCaptureConnect::TCaptureConnect(int index, QSize window,
     : FState(std::make_shared<TState>()) {
     CaptureThreads::Run([state = FState, index, window, notifications = std::move(notifications),
                          progress = std::move(progress)] {
-        std::optional<CaptureThreads::TBusy> opening; // until a pipeline not taken has stopped
+        std::unique_ptr<CaptureThreads::TBusy> opening; // until a pipeline not taken has stopped
         TOutcome outcome;
         const TCaptureDriverList drivers = CaptureDrivers();
         QStringList keys;
@@ -39,13 +31,9 @@ TCaptureConnect::TCaptureConnect(int index, QSize window,
             outcome.Key = driver.Key;
             outcome.Name = driver.Name;
             progress.Chosen(driver.Key, driver.Name);
-            if (!CaptureThreads::AwaitFree(driver.Key, releaseWait, state->Cancelled) &&
-                !state->Cancelled)
-                qCWarning(lcCamera).noquote()
-                    << "camera" << driver.Key << "is still being released; opening it anyway";
-            if (state->Cancelled)
+            opening = CaptureThreads::Occupy(driver.Key, state->Cancelled);
+            if (!opening)
                 return;
-            opening.emplace(driver.Key);
             TCapturePipeline::TStart started =
                 TCapturePipeline::Start(driver, window, notifications);
             outcome.Pipeline = std::move(started.Pipeline);
@@ -70,6 +58,7 @@ TCaptureConnect::~TCaptureConnect() {
     FState->Cancelled = true;
     TOutcome untaken = std::move(FState->Outcome);
     lock.unlock();
+    CaptureThreads::WakeWaiting();
     CaptureThreads::Release(std::move(untaken.Pipeline), untaken.Key);
 }
 
