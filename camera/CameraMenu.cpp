@@ -35,6 +35,14 @@ TCameraMenu::TCameraMenu(QString shownKey, bool fullResolution, TActions actions
     TCameraWatch& watch = TCameraWatch::Instance();
     connect(&watch, &TCameraWatch::CameraAdded, this, &TCameraMenu::FillCameras);
     connect(&watch, &TCameraWatch::CameraRemoved, this, &TCameraMenu::FillCameras);
+    connect(&watch, &TCameraWatch::Started, this, &TCameraMenu::FillCameras);
+}
+
+void TCameraMenu::SetShownKey(const QString& key) {
+    FShownKey = key;
+    const QList<QAction*> items = FCameraItems->actions();
+    for (size_t i = 0; i < FCameras.size() && i < size_t(items.size()); ++i)
+        items[qsizetype(i)]->setChecked(FCameras[i].Key == FShownKey);
 }
 
 void TCameraMenu::FillCameras() {
@@ -44,8 +52,11 @@ void TCameraMenu::FillCameras() {
         FCameraItems->deleteLater();
     }
     FCameraItems = new QActionGroup(this);
-    // What the watch has heard of: nothing here opens a device.
-    const std::vector<TCamera> cameras = TCameraChoice::Cameras(TCameraWatch::Instance().Present());
+    const TCameraWatch& watch = TCameraWatch::Instance();
+    FCameras = TCameraChoice::Cameras(watch.Present());
+    const std::vector<TCamera>& cameras = FCameras;
+    if (!watch.HasStarted())
+        return;
     if (cameras.empty()) {
         auto* none = new QAction(QStringLiteral("未检测到摄像头"), FCameraItems);
         none->setEnabled(false);

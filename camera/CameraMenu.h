@@ -14,8 +14,10 @@
 QStringList CameraMenuTexts(const std::vector<TCamera>& cameras);
 
 // The preview's context menu: the cameras present in the program's order, with a check at
-// the one shown, then whether photos are cut at the camera's own resolution. It follows
-// cameras plugged in and out while it is open, and deletes itself once closed.
+// the one shown, then whether photos are cut at the camera's own resolution. The cameras
+// are those the camera watch knows of (none before it has started): opening the menu never
+// asks a device. It follows cameras plugged in and out and the camera shown while it is
+// open, and deletes itself once closed.
 class TCameraMenu : public QMenu {
     Q_OBJECT
 public:
@@ -27,10 +29,14 @@ public:
     // shownKey: the key of the camera the preview shows, empty when none.
     TCameraMenu(QString shownKey, bool fullResolution, TActions actions, QWidget* parent);
 
+    // The preview shows another camera now; empty: none.
+    void SetShownKey(const QString& key);
+
 private:
     void FillCameras();
 
-    const QString FShownKey;
+    QString FShownKey;
+    std::vector<TCamera> FCameras; // those of the items, in their order
     const TActions FActions;
     QAction* FSeparator = nullptr;
     // Owns the camera items of the moment, or the item that says there is none.

@@ -88,6 +88,11 @@ QString capGetCameraKey(HWND hWnd) {
     return window ? window->CameraKey() : QString();
 }
 
+void capSetCallbackOnCameraShown(HWND hWnd, std::function<void(const QString&)> shown) {
+    if (TCaptureWindow* window = FindCaptureWindow(hWnd))
+        window->SetCameraShown(std::move(shown));
+}
+
 LRESULT SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
     TCaptureWindow* window = FindCaptureWindow(hWnd);
     if (!window)

@@ -60,6 +60,8 @@ void capSetCallbackOnCameraArrived(HWND hWnd, std::function<void()> arrived);
 // Not of Video for Windows either: the key of the camera the capture window shows or is
 // connecting (TCamera::Key); empty for none or for a handle that is not a capture window.
 QString capGetCameraKey(HWND hWnd);
+// Calls shown with capGetCameraKey's answer whenever it changes.
+void capSetCallbackOnCameraShown(HWND hWnd, std::function<void(const QString& key)> shown);
 
 // Test seam: while true, capCreateCaptureWindowA creates nothing and returns 0.
 extern bool CaptureWindowCreationFails;
