@@ -243,14 +243,18 @@ private slots:
             QTest::mouseClick(form->btnReCamera, Qt::LeftButton);
             QTest::qWait(click % 10 == 0 ? 100 : 10);
         }
+        // Also clicks after a while: an attempt that waited long was once let in all the same.
+        for (int click = 0; click < 2; ++click) {
+            QTest::qWait(2500);
+            QTest::mouseClick(form->btnReCamera, Qt::LeftButton);
+        }
         QTRY_VERIFY_WITH_TIMEOUT(!CaptureWindow()->CameraKey().isEmpty(), 5000);
-        QTest::qWait(300);
-        // The one attempt stuck in the device and the one waiting for it, give or take one
-        // on its way out.
-        QVERIFY2(Threads() <= threads + 1,
+        QTest::qWait(2500);
+        // The one attempt stuck in the device and the one waiting for it.
+        QVERIFY2(Threads() <= threads,
                  qPrintable(QStringLiteral("%1 threads, %2 before").arg(Threads()).arg(threads)));
         QVERIFY2(
-            Descriptors() <= descriptors + 2,
+            Descriptors() <= descriptors + 1,
             qPrintable(
                 QStringLiteral("%1 descriptors, %2 before").arg(Descriptors()).arg(descriptors)));
         QVERIFY(CaptureWindow()->Connecting());
