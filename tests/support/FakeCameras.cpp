@@ -115,7 +115,10 @@ void fake_camera_device_class_init(FakeCameraDeviceClass* klass) {
 
 void fake_camera_device_init(FakeCameraDevice*) {}
 
+thread_local int probes = 0;
+
 GList* Probe(GstDeviceProvider*) {
+    ++probes;
     std::lock_guard lock(camerasMutex);
     return g_list_copy_deep(
         plugged, [](gconstpointer device, gpointer) { return gst_object_ref(gpointer(device)); },
@@ -236,6 +239,10 @@ void UnplugAll() {
     }
     for (const QString& name : names)
         Unplug(name);
+}
+
+int ProbesOnThisThread() {
+    return probes;
 }
 
 int PluggedCount() {
