@@ -187,8 +187,12 @@ void TCaptureWindow::ApplyShowing() {
         return;
     const bool showing = FPreview || FOverlay;
     FPipeline->SetShowing(showing);
+    // A first frame that came before the attempt handed the pipeline over is shown now,
+    // not with the next one.
     if (showing)
         ShowNewestFrame();
+    else
+        LookForFirstFrame();
     if (!showing && Connecting())
         FFirstFrameTimer.start();
 }
