@@ -257,8 +257,8 @@ private slots:
         FakeCameras::Unplug(webcam.Name);
         QTRY_COMPARE_WITH_TIMEOUT(Shown(), red, 10000);
         QCOMPARE(OpenMenu(), menu);
-        QCOMPARE(Texts(menu), (QStringList{documentCamera.Name, QStringLiteral("-"),
-                                           fullResolutionText}));
+        QCOMPARE(Texts(menu),
+                 (QStringList{documentCamera.Name, QStringLiteral("-"), fullResolutionText}));
         QTRY_VERIFY(Item(menu, documentCamera.Name)->isChecked());
     }
 
