@@ -169,6 +169,10 @@ private slots:
             << QStringList{"listed " + webcam, "chosen " + webcam,
                            "watch started " + webcam + " " + other}
             << int(TStatus::Connecting) << webcam << false << nothing;
+        QTest::newRow("stand-in drivers, not the watch's cameras")
+            << QStringList() << QString()
+            << QStringList{"listed /stand-in", "chosen /stand-in", "watch started " + webcam}
+            << int(TStatus::Connecting) << "/stand-in" << false << nothing;
         QTest::newRow("the preferred camera arrives during the start")
             << QStringList() << other
             << QStringList{"listed " + webcam, "chosen " + webcam,

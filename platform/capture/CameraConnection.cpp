@@ -139,12 +139,19 @@ TDecision TCameraConnection::WatchStarted(const std::vector<TFoundCamera>& prese
 }
 
 // A camera that the watch found on starting but the attempt did not was plugged in
-// meanwhile: it arrived.
+// meanwhile: it arrived. Unless the attempt listed drivers that are not the watch's cameras
+// at all (stand-ins made from a pipeline description): then there is nothing to compare.
 TDecision TCameraConnection::CompareWithStart() {
     FStartHeard = false;
     const std::vector<TFoundCamera> present = std::move(FStartPresent);
     FStartPresent.clear();
+    const bool watchesCameras =
+        FSeen.isEmpty() ||
+        std::any_of(present.begin(), present.end(),
+                    [&](const TFoundCamera& found) { return FSeen.contains(found.Camera.Key); });
     TDecision decision;
+    if (!watchesCameras)
+        return decision;
     for (const TFoundCamera& found : present)
         if (!FSeen.contains(found.Camera.Key))
             decision = Join(decision, CameraAdded(found.Camera.Key, present));
