@@ -106,6 +106,8 @@ void TFormCamera::ConnectCamera() {
     // A camera to show that is plugged in (see capSetCallbackOnCameraArrived) is taken as a
     // click on "重新获取图像".
     capSetCallbackOnCameraArrived(FCapWnd, [this] { btnReCameraClick(this); });
+    // An open camera menu checks the camera shown, whichever it becomes.
+    capSetCallbackOnCameraShown(FCapWnd, [this](const QString& key) { ShowCameraInMenu(key); });
 }
 
 void TFormCamera::DisconnectCamera() {
@@ -114,6 +116,12 @@ void TFormCamera::DisconnectCamera() {
     SendMessageA(FCapWnd, WM_CAP_DRIVER_DISCONNECT, 0, 0);
     DestroyWindow(FCapWnd);
     FCapWnd = nullptr;
+    ShowCameraInMenu({});
+}
+
+void TFormCamera::ShowCameraInMenu(const QString& key) {
+    for (TCameraMenu* menu : findChildren<TCameraMenu*>(Qt::FindDirectChildrenOnly))
+        menu->SetShownKey(key);
 }
 
 void TFormCamera::contextMenuEvent(QContextMenuEvent* event) {

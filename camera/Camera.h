@@ -37,6 +37,7 @@ private:
     void ConnectCamera();
     void DisconnectCamera();
     void ShowPreviewMenu(const QPoint& globalPosition);
+    void ShowCameraInMenu(const QString& key);
     void ChooseCamera(const TCamera& camera);
     void SetFullResolution(bool on);
     void ChoosePhotoSize(const QString& id);

@@ -36,6 +36,14 @@ TCameraMenu::TCameraMenu(QString shownKey, bool fullResolution, TActions actions
     TCameraWatch& watch = TCameraWatch::Instance();
     connect(&watch, &TCameraWatch::CameraAdded, this, &TCameraMenu::FillCameras);
     connect(&watch, &TCameraWatch::CameraRemoved, this, &TCameraMenu::FillCameras);
+    connect(&watch, &TCameraWatch::Started, this, &TCameraMenu::FillCameras);
+}
+
+void TCameraMenu::SetShownKey(const QString& key) {
+    FShownKey = key;
+    const QList<QAction*> items = FCameraItems->actions();
+    for (size_t i = 0; i < FCameras.size() && i < size_t(items.size()); ++i)
+        items[qsizetype(i)]->setChecked(FCameras[i].Key == FShownKey);
 }
 
 void TCameraMenu::FillCameras() {
@@ -45,7 +53,11 @@ void TCameraMenu::FillCameras() {
         FCameraItems->deleteLater();
     }
     FCameraItems = new QActionGroup(this);
-    const std::vector<TCamera> cameras = TCameraChoice::Cameras();
+    const TCameraWatch& watch = TCameraWatch::Instance();
+    FCameras = TCameraChoice::Cameras(watch.Present());
+    const std::vector<TCamera>& cameras = FCameras;
+    if (!watch.HasStarted())
+        return;
     if (cameras.empty()) {
         auto* none = new QAction(QStringLiteral("未检测到摄像头"), FCameraItems);
         none->setEnabled(false);

@@ -14,9 +14,10 @@
 QStringList CameraMenuTexts(const std::vector<TCamera>& cameras);
 
 // The preview's context menu: the cameras present in the program's order, with a check at
-// the one shown, then whether photos are cut at the camera's own resolution. It follows
-// cameras plugged in and out while it is open, and deletes itself once closed. The photo
-// sizes may follow (AddPhotoSizes).
+// the one shown, then whether photos are cut at the camera's own resolution. The cameras
+// are those the camera watch knows of (none before it has started): opening the menu never
+// asks a device. It follows cameras plugged in and out and the camera shown while it is
+// open, and deletes itself once closed. The photo sizes may follow (AddPhotoSizes).
 class TCameraMenu : public QMenu {
     Q_OBJECT
 public:
@@ -32,10 +33,14 @@ public:
     // check at the one whose id is chosen; choose gets the id of the size picked.
     void AddPhotoSizes(const QString& chosen, std::function<void(const QString&)> choose);
 
+    // The preview shows another camera now; empty: none.
+    void SetShownKey(const QString& key);
+
 private:
     void FillCameras();
 
-    const QString FShownKey;
+    QString FShownKey;
+    std::vector<TCamera> FCameras; // those of the items, in their order
     const TActions FActions;
     QAction* FSeparator = nullptr;
     // Owns the camera items of the moment, or the item that says there is none.

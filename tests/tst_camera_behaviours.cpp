@@ -21,6 +21,20 @@ Q_DECLARE_METATYPE(TFakeCamera)
 
 namespace {
 
+int Entries(const char* folder) {
+    return int(QDir(QString::fromLatin1(folder))
+                   .entryList(QDir::AllEntries | QDir::NoDotAndDotDot)
+                   .size());
+}
+
+int Threads() {
+    return Entries("/proc/self/task");
+}
+
+int Descriptors() {
+    return Entries("/proc/self/fd");
+}
+
 using TGstPlugin = TGstHandle<GstPlugin, GstHandleTraits::Object<GstPlugin>>;
 using TGstPluginFeature = TGstHandle<GstPluginFeature, GstHandleTraits::Object<GstPluginFeature>>;
 
@@ -212,6 +226,41 @@ private slots:
         } else {
             QVERIFY(!window);
         }
+    }
+
+    // A device that never answers: each "重新获取图像" waits for the attempt still stuck in
+    // it instead of opening it again, so threads and descriptors do not pile up.
+    void reconnectsToAStuckCameraStayBounded() {
+        TFormCamera* form = ShowForm(Camera(SlowToOpen(-1)));
+        QTRY_VERIFY_WITH_TIMEOUT(!CaptureWindow()->CameraKey().isEmpty(), 5000);
+        QTest::mouseClick(form->btnReCamera, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!CaptureWindow()->CameraKey().isEmpty(), 5000);
+        QTest::qWait(100);
+        const int threads = Threads();
+        const int descriptors = Descriptors();
+        for (int click = 0; click < 50; ++click) {
+            QTest::mouseClick(form->btnReCamera, Qt::LeftButton);
+            QTest::qWait(click % 10 == 0 ? 100 : 10);
+        }
+        // Also clicks after a while: an attempt that waited long was once let in all the same.
+        for (int click = 0; click < 2; ++click) {
+            QTest::qWait(2500);
+            QTest::mouseClick(form->btnReCamera, Qt::LeftButton);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!CaptureWindow()->CameraKey().isEmpty(), 5000);
+        QTest::qWait(2500);
+        // The one attempt stuck in the device and the one waiting for it.
+        QVERIFY2(Threads() <= threads,
+                 qPrintable(QStringLiteral("%1 threads, %2 before").arg(Threads()).arg(threads)));
+        QVERIFY2(
+            Descriptors() <= descriptors + 1,
+            qPrintable(
+                QStringLiteral("%1 descriptors, %2 before").arg(Descriptors()).arg(descriptors)));
+        QVERIFY(CaptureWindow()->Connecting());
+
+        // Once the device answers, the waiting attempt opens it and shows its picture.
+        QTRY_VERIFY_WITH_TIMEOUT((FakeCameras::EndStalls(), CaptureWindow()->FramesShown() > 0),
+                                 10000);
     }
 };
 

@@ -1,8 +1,10 @@
 // Which camera the program shows: the order of the cameras, the preferred camera, and the
 // key that tells each camera from the others.
 #include "CameraChoice.h"
+#include "CameraWatch.h"
 #include "CaptureDrivers.h"
 #include "GStreamer.h"
+#include "support/CaptureTestSupport.h"
 #include "support/FakeCameras.h"
 
 #include <QtTest>
@@ -41,6 +43,7 @@ private slots:
     void cleanup() {
         TCameraChoice::SetPreferred({});
         FakeCameras::UnplugAll();
+        QVERIFY(AwaitCameraWatch());
     }
 
     void order_data() {
@@ -127,16 +130,16 @@ private slots:
         QFETCH(QString, path);
         QFETCH(QString, key);
         const TGstDevice device = FakeCameras::Device(camera);
-        const TCamera described = TCameraChoice::Describe(device.get()).Camera;
+        const TCamera described = DescribeCamera(device.get()).Camera;
         QCOMPARE(described.Path, path);
         QCOMPARE(described.Name, camera.Name);
         if (!key.isEmpty())
             QCOMPARE(described.Key, key);
         // The same device keeps its key; a twin of the same name and properties gets its own
         // only when nothing else tells them apart.
-        QCOMPARE(TCameraChoice::Describe(device.get()).Camera.Key, described.Key);
+        QCOMPARE(DescribeCamera(device.get()).Camera.Key, described.Key);
         const TGstDevice twin = FakeCameras::Device(camera);
-        const QString twinKey = TCameraChoice::Describe(twin.get()).Camera.Key;
+        const QString twinKey = DescribeCamera(twin.get()).Camera.Key;
         QCOMPARE(twinKey == described.Key, !key.isEmpty());
         if (key.isEmpty())
             QVERIFY(described.Key.startsWith(camera.Name + QStringLiteral(" #")));
@@ -182,7 +185,7 @@ private slots:
     }
 
     // The machine's cameras as the device monitor finds them, here the test's own: the
-    // drivers and the list of cameras agree.
+    // drivers and the cameras the watch lists (as the camera menu shows them) agree.
     void machineCamerasInChoiceOrder_data() {
         QTest::addColumn<QList<TFakeCamera>>("cameras");
         QTest::addColumn<QString>("preferred");
@@ -230,8 +233,10 @@ private slots:
         for (const TFakeCamera& camera : cameras)
             FakeCameras::Plug(camera);
         TCameraChoice::SetPreferred(preferred);
+        QVERIFY(AwaitCameraWatch());
         const TCaptureDriverList drivers = CaptureDrivers();
-        const std::vector<TCamera> listed = TCameraChoice::Cameras();
+        const std::vector<TCamera> listed =
+            TCameraChoice::Cameras(TCameraWatch::Instance().Present());
         QStringList names;
         QSet<QString> keys;
         for (const TCaptureDriver& driver : drivers) {

@@ -3,6 +3,7 @@
 #include "Camera.h"
 #include "CameraChoice.h"
 #include "CameraWatch.h"
+#include "CaptureDrivers.h"
 #include "CaptureThreads.h"
 #include "CaptureWindow.h"
 #include "GStreamer.h"
@@ -16,6 +17,7 @@
 
 #include <QtTest>
 #include <memory>
+#include <thread>
 
 Q_DECLARE_METATYPE(TFakeCamera)
 
@@ -92,6 +94,7 @@ private slots:
 
     void cleanup() {
         FForm.reset();
+        SetCaptureDriversSeam(nullptr);
         FakeCameras::EndStalls();
         FakeCameras::UnplugAll();
         TCameraChoice::SetPreferred({});
@@ -282,6 +285,59 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(CaptureWindow() && CaptureWindow()->FramesShown() > 0, 10000);
         QCOMPARE(CaptureWindow()->CameraKey(), arriving.Path);
         QTRY_COMPARE_WITH_TIMEOUT(Shown(), shown, 5000);
+    }
+
+    // A USB unplug: the stream fails at once and the watch tells a moment later; or the
+    // other way round. Either way the other camera stands in.
+    void otherCameraStandsInWhicheverIsToldFirst_data() {
+        QTest::addColumn<bool>("errorFirst");
+        QTest::newRow("error, then the removal") << true;
+        QTest::newRow("removal, then the error") << false;
+    }
+
+    void otherCameraStandsInWhicheverIsToldFirst() {
+        QFETCH(bool, errorFirst);
+        TFakeCamera failing = webcam;
+        failing.Source += QStringLiteral(" ! identity error-after=30");
+        FakeCameras::Plug(errorFirst ? failing : webcam);
+        FakeCameras::Plug(documentCamera);
+        ShowForm();
+        QPointer<TCaptureWindow> window = CaptureWindow();
+        QCOMPARE(window->CameraKey(), webcam.Path);
+        if (errorFirst) {
+            QTRY_COMPARE_WITH_TIMEOUT(window->StatusText(), lost, 5000);
+            QTest::qWait(200);
+            QVERIFY(window); // nothing else to show until the watch tells more
+        }
+        FakeCameras::Unplug(webcam.Name);
+        QTRY_VERIFY_WITH_TIMEOUT(!window, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(CaptureWindow() && CaptureWindow()->FramesShown() > 0, 10000);
+        QCOMPARE(CaptureWindow()->CameraKey(), documentCamera.Path);
+        QTRY_COMPARE_WITH_TIMEOUT(Shown(), red, 5000);
+    }
+
+    // The camera goes after the attempt listed it, before it says which camera it connects:
+    // the other camera stands in all the same.
+    void cameraUnpluggedBeforeTheAttemptNamesIt() {
+        FakeCameras::Plug(webcam);
+        FakeCameras::Plug(documentCamera);
+        QVERIFY(AwaitCameraWatch());
+        SetCaptureDriversSeam([]() -> TCaptureDriverList {
+            SetCaptureDriversSeam(nullptr);
+            const TCaptureDriverList drivers = CaptureDrivers();
+            FakeCameras::Unplug(webcam.Name);
+            // Time for the window to hear of it before the attempt names the camera; should
+            // it hear later, the camera is merely unplugged while connecting.
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            return drivers;
+        });
+        FForm = std::make_unique<TFormCamera>();
+        FForm->show();
+        QPointer<TCaptureWindow> window = CaptureWindow();
+        QTRY_VERIFY_WITH_TIMEOUT(!window, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(CaptureWindow() && CaptureWindow()->FramesShown() > 0, 10000);
+        QCOMPARE(CaptureWindow()->CameraKey(), documentCamera.Path);
+        QTRY_COMPARE_WITH_TIMEOUT(Shown(), red, 5000);
     }
 
     // A camera that comes while the preview has a live picture changes nothing.

@@ -8,6 +8,7 @@
 #include "TButton.h"
 #include "TPanel.h"
 #include "UntConfig.h"
+#include "support/CaptureTestSupport.h"
 #include "support/FakeCameras.h"
 #include "support/PluggedCameras.h"
 #include "support/TestSupport.h"
@@ -69,7 +70,9 @@ class TestCameraMenu : public QObject {
         return windows.size() == 1 ? windows.first() : nullptr;
     }
 
+    // Once the camera watch knows the cameras plugged in: the menu lists only those.
     void ShowForm() {
+        QVERIFY(AwaitCameraWatch());
         FForm = std::make_unique<TFormCamera>();
         FForm->show();
         QVERIFY(QTest::qWaitForWindowExposed(FForm.get()));
@@ -258,6 +261,25 @@ private slots:
         FakeCameras::Plug(documentCamera);
         QTRY_COMPARE_WITH_TIMEOUT(Shown(), red, 10000);
         QVERIFY(FApplication.errors.isEmpty());
+    }
+
+    // While the menu is open, its check follows the camera shown: here the one that stands in
+    // for the camera unplugged.
+    void checkFollowsTheCameraShown() {
+        for (const TFakeCamera& camera : {documentCamera, webcam})
+            FakeCameras::Plug(camera);
+        ShowForm();
+        QTRY_COMPARE_WITH_TIMEOUT(Shown(), bars, 10000);
+        TCameraMenu* menu = RightClickPreview();
+        QVERIFY(menu);
+        QVERIFY(Item(menu, webcam.Name)->isChecked());
+
+        FakeCameras::Unplug(webcam.Name);
+        QTRY_COMPARE_WITH_TIMEOUT(Shown(), red, 10000);
+        QCOMPARE(OpenMenu(), menu);
+        QCOMPARE(Texts(menu),
+                 (QStringList{documentCamera.Name, QStringLiteral("-"), fullResolutionText}));
+        QTRY_VERIFY(Item(menu, documentCamera.Name)->isChecked());
     }
 
     void fullResolutionIsKept() {

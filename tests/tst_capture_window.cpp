@@ -442,6 +442,23 @@ private slots:
         QCOMPARE(Snapshot(handle), 0);
     }
 
+    // A camera that sends one frame and then nothing: the frame is shown, whether it came
+    // before the connect attempt handed the pipeline over or after; the window does not wait
+    // for a next one.
+    void firstFrameIsShownAtTheHandOver() {
+        UseDrivers(
+            {QStringLiteral("videotestsrc is-live=true num-buffers=1 pattern=smpte ! "
+                            "video/x-raw,width=640,height=480,format=I420,framerate=30/1 ! c. "
+                            "appsrc is-live=true caps=\"video/x-raw,width=640,height=480,"
+                            "format=I420,framerate=30/1\" ! c. concat name=c ! video/x-raw")});
+        const HWND handle = CreateConnected();
+        TCaptureWindow* window = Window(handle);
+        QVERIFY(window->Connected());
+        QTRY_COMPARE_WITH_TIMEOUT(window->FramesShown(), 1, 5000);
+        QVERIFY(window->StatusText().isEmpty());
+        QVERIFY(ShowsSmpteBars(window->grab().toImage()));
+    }
+
     void staysUsableAfterTheCameraFails() {
         UseDrivers({RawDriver({320, 240}, " ! identity error-after=5"), RawDriver({320, 240})});
         const HWND window = CreateConnected();

@@ -1,54 +1,16 @@
 #include "CameraChoice.h"
 
-#include "CaptureDrivers.h"
-#include "CaptureFormat.h"
 #include "CaptureLog.h"
-#include "GstHandles.h"
 
 #include <QMutex>
 #include <QRegularExpression>
 #include <algorithm>
-#include <mutex>
 #include <set>
 
 namespace {
 
 QMutex preferredMutex;
 QString preferredCamera;
-
-// Properties by which a provider tells its devices apart while they are plugged in, the
-// lasting ones first: a media server's node name and object path, then its serial number.
-constexpr const char* uniqueProperties[] = {"node.name", "object.path", "object.serial"};
-
-QString StructureText(const GstStructure* structure, const char* field) {
-    const GValue* value = structure ? gst_structure_get_value(structure, field) : nullptr;
-    if (!value)
-        return {};
-    if (G_VALUE_HOLDS_STRING(value))
-        return QString::fromUtf8(g_value_get_string(value));
-    const TGString text(gst_value_serialize(value));
-    return text ? QString::fromUtf8(text.get()) : QString();
-}
-
-// The name with a number that this process gives the device object once, for a device
-// whose provider tells nothing unique of it: the object stays the same while the device
-// is plugged in and the monitor runs.
-QString NumberedName(GstDevice* device, const QString& name) {
-    static std::mutex mutex;
-    static quintptr last = 0;
-    static const GQuark numberQuark = g_quark_from_static_string("lanye-camera-number");
-    std::lock_guard lock(mutex);
-    auto number = quintptr(g_object_get_qdata(G_OBJECT(device), numberQuark));
-    if (!number) {
-        number = ++last;
-        g_object_set_qdata(G_OBJECT(device), numberQuark, gpointer(number));
-    }
-    return QStringLiteral("%1 #%2").arg(name).arg(number);
-}
-
-bool FoundByV4l2Provider(GstDevice* device) {
-    return g_str_equal(G_OBJECT_TYPE_NAME(device), "GstV4l2Device");
-}
 
 // "/dev/video10" after "/dev/video2".
 bool PathLess(const QString& a, const QString& b) {
@@ -100,10 +62,10 @@ QString TCameraChoice::Preferred() {
     return preferredCamera;
 }
 
-std::vector<TCamera> TCameraChoice::Cameras() {
+std::vector<TCamera> TCameraChoice::Cameras(const std::vector<TFoundCamera>& found) {
     std::vector<TCamera> cameras;
-    for (const TCaptureDriver& driver : CaptureDrivers())
-        cameras.push_back({driver.Key, driver.Name, driver.Path, driver.Colour});
+    for (int index : Order(found, Preferred()))
+        cameras.push_back(found[index].Camera);
     return cameras;
 }
 
@@ -161,24 +123,4 @@ bool TCameraChoice::WorthConnecting(const QString& arrived, const QString& conne
         return Names(preferred, found.Camera);
     });
     return !preferredPresent || Names(preferred, present[*arrivedAt].Camera);
-}
-
-TFoundCamera TCameraChoice::Describe(GstDevice* device) {
-    const bool direct = FoundByV4l2Provider(device);
-    const TGstStructure properties(gst_device_get_properties(device));
-    const TGString displayName(gst_device_get_display_name(device));
-    const TGstCaps caps(gst_device_get_caps(device), TRefMode::HasRef);
-    TFoundCamera found;
-    found.Direct = direct;
-    TCamera& camera = found.Camera;
-    camera.Name = QString::fromUtf8(displayName.get());
-    camera.Path = StructureText(properties.get(), direct ? "device.path" : "api.v4l2.path");
-    camera.Colour = ShowsColour(caps.get());
-    camera.Key = camera.Path;
-    for (const char* property : uniqueProperties)
-        if (camera.Key.isEmpty())
-            camera.Key = StructureText(properties.get(), property);
-    if (camera.Key.isEmpty())
-        camera.Key = NumberedName(device, camera.Name);
-    return found;
 }

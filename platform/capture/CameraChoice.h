@@ -3,8 +3,6 @@
 #include <QString>
 #include <vector>
 
-typedef struct _GstDevice GstDevice;
-
 // A camera as the program lists it.
 struct TCamera {
     // What tells it from every other camera while it is plugged in: its V4L2 device path;
@@ -25,8 +23,10 @@ struct TFoundCamera {
     bool Direct = false;
 };
 
-// Which camera the capture window shows: the order in which cameras become drivers, the
-// preferred camera, and the key of each camera. Everything here is safe from any thread.
+// Which camera the capture window shows: the order in which cameras become drivers and the
+// preferred camera. It only chooses among cameras it is given; listing them is
+// CaptureDrivers' (DescribeCamera) and the camera watch's. Everything here is safe from any
+// thread.
 class TCameraChoice {
 public:
     // The camera to put first whenever it is present: a key, a device path or a name as
@@ -34,9 +34,9 @@ public:
     static void SetPreferred(const QString& camera);
     static QString Preferred();
 
-    // The cameras present, in the program's order: driver 0 first (see CaptureDrivers()).
-    // Quick while the camera watch runs (TCameraWatch); otherwise it asks the devices.
-    static std::vector<TCamera> Cameras();
+    // The found cameras in the program's order, driver 0 first (see CaptureDrivers()), each
+    // key once.
+    static std::vector<TCamera> Cameras(const std::vector<TFoundCamera>& found);
 
     // Whether `camera` (a key, a device path or a name) names this one.
     static bool Names(const QString& camera, const TCamera& candidate);
@@ -55,7 +55,4 @@ public:
     // present; and it comes before the camera of key connecting, if one is being connected.
     static bool WorthConnecting(const QString& arrived, const QString& connecting,
                                 const std::vector<TFoundCamera>& present);
-
-    // What the device monitor tells of a device, with its key.
-    static TFoundCamera Describe(GstDevice* device);
 };

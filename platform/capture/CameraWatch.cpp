@@ -9,7 +9,6 @@
 #include <QPointer>
 #include <QSocketNotifier>
 #include <algorithm>
-#include <set>
 
 namespace {
 
@@ -41,11 +40,13 @@ TCameraWatch::TCameraWatch(QObject* application)
     connect(FBusReady, &QSocketNotifier::activated, this, &TCameraWatch::ReadBus);
     CaptureThreads::Run([this, mailbox = FMailbox, monitor = FMonitor] {
         const bool started = gst_device_monitor_start(monitor);
+        // Without a running monitor this asks every provider once, here off the GUI thread,
+        // so that the cameras there are known all the same.
         std::vector<TGstDevice> found;
-        const TGstDeviceList devices(started ? gst_device_monitor_get_devices(monitor) : nullptr);
+        const TGstDeviceList devices(gst_device_monitor_get_devices(monitor));
         for (GList* item = devices.get(); item; item = item->next)
             found.emplace_back(GST_DEVICE(item->data), TRefMode::NeedsRef);
-        mailbox->Post([this, started, found] { Started(started, found); });
+        mailbox->Post([this, started, found] { StartFinished(started, found); });
     });
 }
 
@@ -62,9 +63,7 @@ std::vector<TFoundCamera> TCameraWatch::Present() const {
     return cameras;
 }
 
-// The start's own list holds the cameras that were there; of those heard of meanwhile,
-// the others came after it.
-void TCameraWatch::Started(bool started, const std::vector<TGstDevice>& found) {
+void TCameraWatch::StartFinished(bool started, const std::vector<TGstDevice>& found) {
     FStarting = false;
     FStarted = started;
     if (!started)
@@ -72,18 +71,8 @@ void TCameraWatch::Started(bool started, const std::vector<TGstDevice>& found) {
     for (const TGstDevice& device : found)
         if (!Contains(FGoneWhileStarting, device.get()))
             Added(device.get(), false);
-    std::set<QString> listed;
-    for (const TGstDevice& device : found)
-        listed.insert(TCameraChoice::Describe(device.get()).Camera.Key);
-    for (const TGstDevice& device : FHeardWhileStarting) {
-        const QString key = TCameraChoice::Describe(device.get()).Camera.Key;
-        if (Plugged(device.get()) && !listed.count(key)) {
-            qCInfo(lcCamera).noquote() << "camera plugged in:" << key;
-            emit CameraAdded(key);
-        }
-    }
-    FHeardWhileStarting.clear();
     FGoneWhileStarting.clear();
+    emit Started();
 }
 
 void TCameraWatch::ReadBus() {
@@ -97,8 +86,8 @@ void TCameraWatch::ReadBus() {
         if (!device)
             continue;
         const TGstDevice held(device, TRefMode::HasRef);
-        if (FStarting)
-            (added ? FHeardWhileStarting : FGoneWhileStarting).push_back(held);
+        if (FStarting && !added)
+            FGoneWhileStarting.push_back(held);
         if (added)
             Added(device, !FStarting);
         else
@@ -109,7 +98,7 @@ void TCameraWatch::ReadBus() {
 void TCameraWatch::Added(GstDevice* device, bool tell) {
     if (Plugged(device))
         return;
-    const TFoundCamera found = TCameraChoice::Describe(device);
+    const TFoundCamera found = DescribeCamera(device);
     const TCamera& camera = found.Camera;
     const bool news = !PluggedKey(camera.Key);
     FPlugged.push_back({TGstDevice(device, TRefMode::NeedsRef), found});

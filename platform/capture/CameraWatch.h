@@ -21,10 +21,16 @@ public:
     // long as the application object.
     static TCameraWatch& Instance();
 
-    // The cameras plugged in, as far as the monitor has told, in the order found.
+    // The cameras plugged in, as far as the monitor has told, in the order found; none
+    // before it has started.
     std::vector<TFoundCamera> Present() const;
+    bool HasStarted() const { return !FStarting; }
 
 signals:
+    // The monitor has started (or failed to, and the cameras were listed once): Present()
+    // now holds what it found. The cameras found then, also those plugged in while it
+    // started, are not told of one by one: whoever listed cameras before compares.
+    void Started();
     // key: the camera's TCamera::Key. A camera that two providers offer (V4L2 and a media
     // server) comes with the first and goes with the last.
     void CameraAdded(const QString& key);
@@ -39,7 +45,7 @@ private:
     explicit TCameraWatch(QObject* application);
     ~TCameraWatch() override;
 
-    void Started(bool started, const std::vector<TGstDevice>& found);
+    void StartFinished(bool started, const std::vector<TGstDevice>& found);
     void ReadBus();
     void Added(GstDevice* device, bool tell);
     void Removed(GstDevice* device, bool tell);
@@ -53,8 +59,6 @@ private:
     bool FStarting = true;
     bool FStarted = false;
     std::vector<TPlugged> FPlugged;
-    // While starting: devices heard of on the bus, which the start's own list tells apart
-    // from those already there; and those gone meanwhile.
-    std::vector<TGstDevice> FHeardWhileStarting;
+    // Devices unplugged while starting, which the start's own list may still hold.
     std::vector<TGstDevice> FGoneWhileStarting;
 };

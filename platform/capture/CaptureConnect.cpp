@@ -6,14 +6,6 @@
 
 #include <atomic>
 #include <mutex>
-#include <optional>
-
-namespace {
-
-// Long enough for a camera to stop streaming; a hung one is not waited for longer.
-constexpr std::chrono::milliseconds releaseWait(2000);
-
-} // namespace
 
 struct TCaptureConnect::TState {
     std::mutex Mutex;
@@ -27,22 +19,22 @@ TCaptureConnect::TCaptureConnect(int index, QSize window,
     : FState(std::make_shared<TState>()) {
     CaptureThreads::Run([state = FState, index, window, notifications = std::move(notifications),
                          progress = std::move(progress), fullFrame] {
-        std::optional<CaptureThreads::TBusy> opening; // until a pipeline not taken has stopped
+        std::unique_ptr<CaptureThreads::TBusy> opening; // until a pipeline not taken has stopped
         TOutcome outcome;
         const TCaptureDriverList drivers = CaptureDrivers();
+        QStringList keys;
+        for (const TCaptureDriver& driver : drivers)
+            keys << driver.Key;
+        progress.Listed(keys);
         if (index >= 0 && index < int(drivers.size())) {
             const TCaptureDriver& driver = drivers[index];
             outcome.Found = true;
             outcome.Key = driver.Key;
             outcome.Name = driver.Name;
             progress.Chosen(driver.Key, driver.Name);
-            if (!CaptureThreads::AwaitFree(driver.Key, releaseWait, state->Cancelled) &&
-                !state->Cancelled)
-                qCWarning(lcCamera).noquote()
-                    << "camera" << driver.Key << "is still being released; opening it anyway";
-            if (state->Cancelled)
+            opening = CaptureThreads::Occupy(driver.Key, state->Cancelled);
+            if (!opening)
                 return;
-            opening.emplace(driver.Key);
             TCapturePipeline::TStart started =
                 TCapturePipeline::Start(driver, window, notifications, fullFrame);
             outcome.Pipeline = std::move(started.Pipeline);
@@ -67,6 +59,7 @@ TCaptureConnect::~TCaptureConnect() {
     FState->Cancelled = true;
     TOutcome untaken = std::move(FState->Outcome);
     lock.unlock();
+    CaptureThreads::WakeWaiting();
     CaptureThreads::Release(std::move(untaken.Pipeline), untaken.Key);
 }
 

@@ -4,12 +4,14 @@
 
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
 // One attempt to connect a capture driver, on a thread of its own: it finds the driver,
-// waits a moment for the camera's last pipeline to let go of it, and starts the pipeline,
-// which may take long or never end on a hung camera. The attempt owns itself: destroying
+// waits until no earlier attempt or pipeline of the camera is still inside the device (at
+// most one is, however often the user reconnects), and starts the pipeline, which may take
+// long or never end on a hung camera. The attempt owns itself: destroying
 // this object cancels it and returns at once, whatever the device is doing, and an attempt
 // that finishes after it was cancelled stops its pipeline on its own thread.
 class TCaptureConnect {
@@ -22,9 +24,11 @@ public:
         TCapturePipeline::TFailure Failure = TCapturePipeline::TFailure::None;
     };
 
-    // Called on the attempt's thread, so they should only post: Chosen once the driver is
-    // known, before it is opened; Finished once the outcome is, for Take().
+    // Called on the attempt's thread, so they should only post: Listed with the keys of
+    // every driver found; Chosen once the driver is known, before it is opened; Finished
+    // once the outcome is, for Take().
     struct TProgress {
+        std::function<void(const QStringList& keys)> Listed;
         std::function<void(const QString& key, const QString& name)> Chosen;
         std::function<void()> Finished;
     };

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "CameraChoice.h"
+
 #include <QString>
 #include <functional>
 #include <vector>
 
+typedef struct _GstDevice GstDevice;
 typedef struct _GstElement GstElement;
 typedef struct _GstDeviceMonitor GstDeviceMonitor;
 
@@ -38,6 +41,9 @@ void SetCaptureDriversSeam(std::function<TCaptureDriverList()> seam);
 // A driver whose source is a pipeline description in gst-launch syntax, ending in an
 // element or in caps, such as "videotestsrc is-live=true ! video/x-raw,width=640,height=480".
 TCaptureDriver DescribedCaptureDriver(const QString& description);
+
+// What the device monitor tells of a device, with its key (TCamera::Key).
+TFoundCamera DescribeCamera(GstDevice* device);
 
 // The process's one device monitor of video sources, showing every provider's devices;
 // it is never released. One monitor for listing and watching alike, as a

@@ -81,19 +81,23 @@ TBusy::~TBusy() {
     registry.Changed.notify_all();
 }
 
-bool AwaitFree(const QString& key, std::chrono::milliseconds timeout,
-               const std::atomic_bool& cancelled) {
+std::unique_ptr<TBusy> Occupy(const QString& key, const std::atomic_bool& cancelled) {
     TRegistry& registry = Registry();
-    const auto deadline = Clock::now() + timeout;
     std::unique_lock lock(registry.Mutex);
-    while (registry.Busy.count(key)) {
-        const auto now = Clock::now();
-        if (cancelled || now >= deadline)
-            return false;
-        // Cancelling wakes nobody: look again now and then.
-        registry.Changed.wait_until(lock, std::min(deadline, now + std::chrono::milliseconds(50)));
-    }
-    return true;
+    if (registry.Busy.count(key))
+        qCWarning(lcCamera).noquote()
+            << "camera" << key << "is still held by an earlier attempt; waiting until it lets go";
+    registry.Changed.wait(lock, [&] { return cancelled || !registry.Busy.count(key); });
+    if (cancelled)
+        return nullptr;
+    registry.Busy.insert(key);
+    return std::unique_ptr<TBusy>(new TBusy(key, TBusy::TMarked{}));
+}
+
+void WakeWaiting() {
+    TRegistry& registry = Registry();
+    std::lock_guard lock(registry.Mutex);
+    registry.Changed.notify_all();
 }
 
 bool AwaitAll(std::chrono::milliseconds timeout) {

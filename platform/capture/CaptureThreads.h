@@ -30,13 +30,19 @@ public:
     TBusy& operator=(const TBusy&) = delete;
 
 private:
+    friend std::unique_ptr<TBusy> Occupy(const QString& key, const std::atomic_bool& cancelled);
+    struct TMarked {};
+    TBusy(QString key, TMarked) : FKey(std::move(key)) {}
+
     const QString FKey;
 };
 
-// Waits until the camera is no longer busy, for at most timeout or until cancelled, so
-// that a new connect does not find it still held by the last one. False when it still is.
-bool AwaitFree(const QString& key, std::chrono::milliseconds timeout,
-               const std::atomic_bool& cancelled);
+// Waits until the camera is no longer busy, for as long as it takes, then marks it busy
+// for as long as the returned mark lives: a new connect never opens a camera that an
+// earlier attempt or pipeline is still inside. Null when cancelled meanwhile; a cancel is
+// noticed once WakeWaiting() is called.
+std::unique_ptr<TBusy> Occupy(const QString& key, const std::atomic_bool& cancelled);
+void WakeWaiting();
 
 // Waits for every thread to end, for at most timeout; false when some still run.
 bool AwaitAll(std::chrono::milliseconds timeout);

@@ -1,6 +1,5 @@
 #include "CaptureWindow.h"
 
-#include "CameraChoice.h"
 #include "CameraWatch.h"
 #include "CaptureConnect.h"
 #include "CaptureLog.h"
@@ -19,6 +18,23 @@ namespace {
 const QColor background(Qt::black);
 const QColor statusColor(220, 220, 220);
 
+using TStatus = TCameraConnection::TStatus;
+
+TCameraConnection::TFailure Failure(TCapturePipeline::TFailure failure) {
+    switch (failure) {
+    case TCapturePipeline::TFailure::MissingElement:
+        return TCameraConnection::TFailure::MissingElement;
+    case TCapturePipeline::TFailure::Frames:
+        return TCameraConnection::TFailure::Spoilt;
+    default:
+        return TCameraConnection::TFailure::Device;
+    }
+}
+
+std::vector<TFoundCamera> Present() {
+    return TCameraWatch::Instance().Present();
+}
+
 } // namespace
 
 TCaptureWindow::TCaptureWindow(QWidget* parent) : QWidget(parent) {
@@ -31,6 +47,7 @@ TCaptureWindow::TCaptureWindow(QWidget* parent) : QWidget(parent) {
     TCameraWatch& watch = TCameraWatch::Instance();
     connect(&watch, &TCameraWatch::CameraAdded, this, &TCaptureWindow::CameraAdded);
     connect(&watch, &TCameraWatch::CameraRemoved, this, &TCaptureWindow::CameraRemoved);
+    connect(&watch, &TCameraWatch::Started, this, &TCaptureWindow::WatchStarted);
 }
 
 TCaptureWindow::~TCaptureWindow() {
@@ -39,8 +56,8 @@ TCaptureWindow::~TCaptureWindow() {
 
 void TCaptureWindow::DriverConnect(int index) {
     DriverDisconnect();
-    SetStatus(TStatus::Connecting);
-    update();
+    FConnection.Connect();
+    Changed();
     FMailbox = TMailbox::For(this);
     // Called on GStreamer's and the attempt's threads: they only post.
     const auto post = [this, mailbox = FMailbox](void (TCaptureWindow::*handler)()) {
@@ -49,6 +66,9 @@ void TCaptureWindow::DriverConnect(int index) {
     TCapturePipeline::TNotifications notifications{post(&TCaptureWindow::ShowNewestFrame),
                                                    post(&TCaptureWindow::StreamStopped)};
     TCaptureConnect::TProgress progress{
+        [this, mailbox = FMailbox](const QStringList& keys) {
+            mailbox->Post([this, keys] { Listed(keys); });
+        },
         [this, mailbox = FMailbox](const QString& key, const QString& name) {
             mailbox->Post([this, key, name] { Chosen(key, name); });
         },
@@ -59,14 +79,16 @@ void TCaptureWindow::DriverConnect(int index) {
     FNoPictureTimer.start(CaptureNoPictureWait);
 }
 
+void TCaptureWindow::Listed(const QStringList& keys) {
+    Apply(FConnection.Listed(keys));
+}
+
 void TCaptureWindow::Chosen(const QString& key, const QString& name) {
     qCInfo(lcCamera).noquote() << "connecting camera" << key << name;
-    FCameraKey = key;
-    if (FGoneWhileChoosing.contains(key)) {
+    const TCameraConnection::TDecision decision = FConnection.Chosen(key, Present());
+    if (decision.Release)
         qCWarning(lcCamera).noquote() << "camera" << key << "was unplugged while connecting";
-        Stop(TStatus::Lost);
-    }
-    FGoneWhileChoosing.clear();
+    Apply(decision);
 }
 
 void TCaptureWindow::ConnectFinished() {
@@ -76,20 +98,20 @@ void TCaptureWindow::ConnectFinished() {
     FConnect.reset();
     if (!outcome.Found) {
         qCInfo(lcCamera) << "no camera to connect";
-        Stop(TStatus::NoCamera);
+        Apply(FConnection.NotFound());
         return;
     }
-    FCameraKey = outcome.Key;
     if (!outcome.Pipeline) {
         qCWarning(lcCamera).noquote() << "camera" << outcome.Key << "could not be opened";
-        Stop(FailureStatus(outcome.Failure));
+        Apply(FConnection.OpenFailed(Failure(outcome.Failure)));
         return;
     }
     FPipeline = std::move(outcome.Pipeline);
+    FPipelineKey = outcome.Key;
     // A stream that failed before this window took it: its Stopped came too early to count.
     if (FPipeline->Failed()) {
         qCWarning(lcCamera).noquote() << "camera" << outcome.Key << "failed on starting";
-        Stop(FailureStatus(FPipeline->Failure()));
+        Apply(FConnection.OpenFailed(Failure(FPipeline->Failure())));
         return;
     }
     qCInfo(lcCamera).noquote() << "started camera" << outcome.Key << outcome.Name;
@@ -101,8 +123,10 @@ void TCaptureWindow::ConnectFinished() {
 
 void TCaptureWindow::DriverDisconnect() {
     if (FPipeline || FConnect)
-        qCInfo(lcCamera).noquote() << "disconnecting camera" << FCameraKey;
-    Stop(TStatus::Idle);
+        qCInfo(lcCamera).noquote() << "disconnecting camera" << CameraKey();
+    Release();
+    FConnection.Disconnect();
+    Changed();
 }
 
 void TCaptureWindow::Release() {
@@ -113,24 +137,28 @@ void TCaptureWindow::Release() {
     FMailbox.reset();
     FConnect.reset();
     FShown = QImage();
-    CaptureThreads::Release(std::move(FPipeline), FCameraKey);
-    FCameraKey.clear();
-    FGoneWhileChoosing.clear();
+    CaptureThreads::Release(std::move(FPipeline), FPipelineKey);
+    FPipelineKey.clear();
 }
 
-void TCaptureWindow::Stop(TStatus status) {
-    Release();
-    SetStatus(status);
+void TCaptureWindow::Apply(TCameraConnection::TDecision decision) {
+    if (decision.Release)
+        Release();
+    Changed();
+    if (decision.Ask != TCameraConnection::TAsk::Nothing && FCameraArrived)
+        Reconnect(decision.Ask == TCameraConnection::TAsk::Anyway);
+}
+
+void TCaptureWindow::Changed() {
+    // The status is painted; screen readers get it as the preview's name.
+    setAccessibleName(StatusText());
     update();
-}
-
-TCaptureWindow::TStatus TCaptureWindow::FailureStatus(TCapturePipeline::TFailure failure) const {
-    if (failure == TCapturePipeline::TFailure::MissingElement)
-        return TStatus::MissingElement;
-    // Also before its first frame: the camera answers, but what it sends is spoilt.
-    if (failure == TCapturePipeline::TFailure::Frames)
-        return TStatus::Lost;
-    return FStatus == TStatus::Live ? TStatus::Lost : TStatus::OpenFailed;
+    const QString key = CameraKey();
+    if (key != FToldKey) {
+        FToldKey = key;
+        if (FCameraShown)
+            FCameraShown(key);
+    }
 }
 
 void TCaptureWindow::SetScale(bool on) {
@@ -165,8 +193,12 @@ void TCaptureWindow::ApplyShowing() {
         return;
     const bool showing = FPreview || FOverlay;
     FPipeline->SetShowing(showing);
+    // A first frame that came before the attempt handed the pipeline over is shown now,
+    // not with the next one.
     if (showing)
         ShowNewestFrame();
+    else
+        LookForFirstFrame();
     if (!showing && Connecting())
         FFirstFrameTimer.start();
 }
@@ -190,22 +222,16 @@ void TCaptureWindow::SetCameraArrived(std::function<void()> arrived) {
     FCameraArrived = std::move(arrived);
 }
 
+void TCaptureWindow::SetCameraShown(std::function<void(const QString&)> shown) {
+    FCameraShown = std::move(shown);
+}
+
 bool TCaptureWindow::Connected() const {
     return FPipeline && !FPipeline->Failed();
 }
 
-void TCaptureWindow::SetStatus(TStatus status) {
-    FStatus = status;
-    // The status is painted; screen readers get it as the preview's name.
-    setAccessibleName(StatusText());
-}
-
-bool TCaptureWindow::Connecting() const {
-    return FStatus == TStatus::Connecting || FStatus == TStatus::NoPicture;
-}
-
 QString TCaptureWindow::StatusText() const {
-    switch (FStatus) {
+    switch (FConnection.Status()) {
     case TStatus::Connecting:
         return QStringLiteral("正在连接摄像头…");
     case TStatus::NoPicture:
@@ -238,81 +264,61 @@ void TCaptureWindow::ShowNewestFrame() {
 }
 
 void TCaptureWindow::LookForFirstFrame() {
-    if (FPipeline && FPipeline->HasFrame() && Connecting()) {
+    if (FPipeline && FPipeline->HasFrame() && Connecting())
         BecomeLive();
-        update();
-    }
 }
 
 void TCaptureWindow::BecomeLive() {
     FNoPictureTimer.stop();
     FFirstFrameTimer.stop();
-    SetStatus(TStatus::Live);
+    FConnection.FirstFrame();
+    Changed();
 }
 
 void TCaptureWindow::StreamStopped() {
     if (!FPipeline || !FPipeline->Failed())
         return;
-    qCWarning(lcCamera).noquote() << "camera" << FCameraKey << "stopped sending";
-    Stop(FailureStatus(FPipeline->Failure()));
+    qCWarning(lcCamera).noquote() << "camera" << FPipelineKey << "stopped sending";
+    Apply(FConnection.StreamFailed(Failure(FPipeline->Failure())));
 }
 
 void TCaptureWindow::NoPictureYet() {
-    if (FStatus != TStatus::Connecting)
+    if (FConnection.Status() != TStatus::Connecting)
         return;
-    qCWarning(lcCamera).noquote() << "camera" << FCameraKey
+    qCWarning(lcCamera).noquote() << "camera" << CameraKey()
                                   << "has sent no picture yet; waiting on";
-    SetStatus(TStatus::NoPicture);
-    update();
-}
-
-bool TCaptureWindow::WantsCamera() const {
-    return FStatus != TStatus::Idle && FStatus != TStatus::Live;
-}
-
-// The preferred camera, plugged in again while another stands in for it.
-bool TCaptureWindow::PreferredCameraBack(const QString& key) const {
-    if (FStatus != TStatus::Live || key == FCameraKey)
-        return false;
-    const std::vector<TFoundCamera> present = TCameraWatch::Instance().Present();
-    return std::any_of(present.begin(), present.end(), [&](const TFoundCamera& found) {
-        return found.Camera.Key == key &&
-               TCameraChoice::Names(TCameraChoice::Preferred(), found.Camera);
-    });
+    FConnection.NoPictureYet();
+    Changed();
 }
 
 void TCaptureWindow::CameraAdded(const QString& key) {
-    FGoneWhileChoosing.removeAll(key);
-    const bool preferredBack = PreferredCameraBack(key);
-    if ((!WantsCamera() && !preferredBack) || !FCameraArrived ||
-        !TCameraChoice::WorthConnecting(key, FCameraKey, TCameraWatch::Instance().Present()))
-        return;
-    qCInfo(lcCamera).noquote() << "camera" << key << "came: reconnecting";
-    Reconnect(preferredBack);
-}
-
-// The callback may well destroy this window, so it runs on its own, from the event loop;
-// once only when several cameras come at once.
-void TCaptureWindow::Reconnect(bool evenWithPicture) {
-    QTimer::singleShot(0, parentWidget(),
-                       [self = QPointer(this), evenWithPicture, arrived = FCameraArrived] {
-                           if (self && (evenWithPicture || self->WantsCamera()))
-                               arrived();
-                       });
+    const TCameraConnection::TDecision decision = FConnection.CameraAdded(key, Present());
+    if (decision.Ask != TCameraConnection::TAsk::Nothing && FCameraArrived)
+        qCInfo(lcCamera).noquote() << "camera" << key << "came: reconnecting";
+    Apply(decision);
 }
 
 void TCaptureWindow::CameraRemoved(const QString& key) {
-    if (FConnect && FCameraKey.isEmpty()) {
-        FGoneWhileChoosing << key;
-        return;
-    }
-    if (key.isEmpty() || key != FCameraKey || (!FPipeline && !FConnect))
-        return;
-    qCWarning(lcCamera).noquote() << "camera" << key << "was unplugged";
-    Stop(TStatus::Lost);
-    // Another camera stands in until this one comes back.
-    if (FCameraArrived && !TCameraWatch::Instance().Present().empty())
-        Reconnect(false);
+    const TCameraConnection::TDecision decision = FConnection.CameraRemoved(key, Present());
+    if (decision.Release)
+        qCWarning(lcCamera).noquote() << "camera" << key << "was unplugged";
+    Apply(decision);
+}
+
+// Cameras plugged in while the watch started were told of to nobody.
+void TCaptureWindow::WatchStarted() {
+    Apply(FConnection.WatchStarted(Present()));
+}
+
+// The callback may well destroy this window, so it runs on its own, from the event loop;
+// once only when several cameras come at once. Another camera stands in for one unplugged
+// this way, until that one comes back.
+void TCaptureWindow::Reconnect(bool evenWithPicture) {
+    QTimer::singleShot(0, parentWidget(),
+                       [self = QPointer(this), evenWithPicture, arrived = FCameraArrived] {
+                           if (self && (evenWithPicture || self->FConnection.WantsCamera()))
+                               arrived();
+                       });
 }
 
 void TCaptureWindow::paintEvent(QPaintEvent*) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CameraConnection.h"
 #include "CapturePipeline.h"
 
 #include <QImage>
@@ -51,34 +52,26 @@ public:
     // not present, any. Also called when the preferred camera comes back while another stands
     // in for it, and when the camera shown is unplugged while another is present.
     void SetCameraArrived(std::function<void()> arrived);
+    // Called whenever CameraKey() changes.
+    void SetCameraShown(std::function<void(const QString& key)> shown);
 
     // Whether a pipeline runs that has not failed, with or without a frame yet.
     bool Connected() const;
     // Whether connecting goes on and no frame has been shown yet.
-    bool Connecting() const;
+    bool Connecting() const { return FConnection.Connecting(); }
     // Why the window has no live picture, or empty when there is nothing to tell.
     QString StatusText() const;
     // How many frames have been handed to the screen.
     int FramesShown() const { return FFramesShown; }
     // The key of the camera shown or being connected (TCamera::Key); empty when there is
     // none, or while connecting has not yet found its camera.
-    QString CameraKey() const { return FCameraKey; }
+    QString CameraKey() const { return FConnection.Key(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    enum class TStatus {
-        Idle,
-        Connecting,
-        NoPicture,
-        Live,
-        NoCamera,
-        OpenFailed,
-        MissingElement,
-        Lost
-    };
-
+    void Listed(const QStringList& keys);
     void Chosen(const QString& key, const QString& name);
     void ConnectFinished();
     void ShowNewestFrame();
@@ -86,30 +79,29 @@ private:
     void NoPictureYet();
     void LookForFirstFrame();
     void BecomeLive();
-    TStatus FailureStatus(TCapturePipeline::TFailure failure) const;
-    bool WantsCamera() const;
-    bool PreferredCameraBack(const QString& key) const;
-    void Reconnect(bool evenWithPicture);
     void CameraAdded(const QString& key);
     void CameraRemoved(const QString& key);
+    void WatchStarted();
+    // Does what the connection's state decided, and shows what it is now.
+    void Apply(TCameraConnection::TDecision decision);
+    void Changed();
+    void Reconnect(bool evenWithPicture);
     void ApplyShowing();
     // The size frames are drawn at, in device pixels; empty when drawn at their own size.
     QSize ShownSize() const;
     // Lets go of the connecting and the pipeline without waiting for either.
     void Release();
-    void Stop(TStatus status);
-    void SetStatus(TStatus status);
 
     // What the connect attempt and the pipeline post to this window; closed when it lets
     // go of them, so that nothing they post later reaches it.
     std::shared_ptr<TMailbox> FMailbox;
     std::unique_ptr<TCaptureConnect> FConnect;
     std::unique_ptr<TCapturePipeline> FPipeline;
-    QString FCameraKey;
-    // Cameras unplugged while the attempt had not yet said which it connects.
-    QStringList FGoneWhileChoosing;
+    QString FPipelineKey; // the camera FPipeline holds
+    TCameraConnection FConnection;
+    QString FToldKey; // the key the shown callback was last told
     std::function<void()> FCameraArrived;
-    TStatus FStatus = TStatus::Idle;
+    std::function<void(const QString&)> FCameraShown;
     QTimer FNoPictureTimer;
     // Frames are told of only while they are shown: without preview or overlay, the first
     // one is looked for now and then.

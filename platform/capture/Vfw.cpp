@@ -93,6 +93,11 @@ void capSetFullFrame(HWND hWnd, bool on) {
         window->SetFullFrame(on);
 }
 
+void capSetCallbackOnCameraShown(HWND hWnd, std::function<void(const QString&)> shown) {
+    if (TCaptureWindow* window = FindCaptureWindow(hWnd))
+        window->SetCameraShown(std::move(shown));
+}
+
 LRESULT SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
     TCaptureWindow* window = FindCaptureWindow(hWnd);
     if (!window)

@@ -60,6 +60,8 @@ void capSetCallbackOnCameraArrived(HWND hWnd, std::function<void()> arrived);
 // Not of Video for Windows either: the key of the camera the capture window shows or is
 // connecting (TCamera::Key); empty for none or for a handle that is not a capture window.
 QString capGetCameraKey(HWND hWnd);
+// Calls shown with capGetCameraKey's answer whenever it changes.
+void capSetCallbackOnCameraShown(HWND hWnd, std::function<void(const QString& key)> shown);
 
 // Not of Video for Windows either: whether the capture window streams the camera's full
 // frame, for photos at its resolution, rather than its ordinary format (640 x 480 first).

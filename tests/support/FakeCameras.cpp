@@ -3,6 +3,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -86,6 +87,7 @@ void slow_open_init(SlowOpen*) {}
 std::mutex camerasMutex;
 GList* plugged = nullptr; // FakeCameraDevice, one reference each
 GstDeviceProvider* started = nullptr;
+GList* pluggedOnStart = nullptr; // FakeCameraDevice, one reference each
 
 GstElement* CreateElement(GstDevice* device, const gchar* name) {
     auto* camera = reinterpret_cast<FakeCameraDevice*>(device);
@@ -113,7 +115,10 @@ void fake_camera_device_class_init(FakeCameraDeviceClass* klass) {
 
 void fake_camera_device_init(FakeCameraDevice*) {}
 
+thread_local int probes = 0;
+
 GList* Probe(GstDeviceProvider*) {
+    ++probes;
     std::lock_guard lock(camerasMutex);
     return g_list_copy_deep(
         plugged, [](gconstpointer device, gpointer) { return gst_object_ref(gpointer(device)); },
@@ -123,6 +128,7 @@ GList* Probe(GstDeviceProvider*) {
 gboolean Start(GstDeviceProvider* provider) {
     std::lock_guard lock(camerasMutex);
     started = provider;
+    plugged = g_list_concat(plugged, std::exchange(pluggedOnStart, nullptr));
     for (GList* item = plugged; item; item = item->next)
         gst_device_provider_device_add(provider, GST_DEVICE(gst_object_ref(item->data)));
     return TRUE;
@@ -202,6 +208,12 @@ void Plug(const TFakeCamera& camera) {
         gst_device_provider_device_add(started, GST_DEVICE(gst_object_ref(device.get())));
 }
 
+void PlugOnStart(const TFakeCamera& camera) {
+    const TGstDevice device = Device(camera);
+    std::lock_guard lock(camerasMutex);
+    pluggedOnStart = g_list_append(pluggedOnStart, gst_object_ref(device.get()));
+}
+
 void Unplug(const QString& name, int nth) {
     std::lock_guard lock(camerasMutex);
     for (GList* item = plugged; item; item = item->next) {
@@ -227,6 +239,10 @@ void UnplugAll() {
     }
     for (const QString& name : names)
         Unplug(name);
+}
+
+int ProbesOnThisThread() {
+    return probes;
 }
 
 int PluggedCount() {

@@ -33,9 +33,14 @@ namespace FakeCameras {
 // ones inside the process.
 void Register(GstPlugin* plugin = nullptr);
 void Plug(const TFakeCamera& camera);
+// Plugs the camera in while the provider starts, as one plugged in just then.
+void PlugOnStart(const TFakeCamera& camera);
 // Unplugs the nth camera plugged in of that name.
 void Unplug(const QString& name, int nth = 0);
 void UnplugAll();
+// How many times a monitor or a listing asked the provider for its cameras on the calling
+// thread, rather than taking what its running monitor knows.
+int ProbesOnThisThread();
 // How many cameras are plugged in.
 int PluggedCount();
 // A device of the camera that is not plugged in.
