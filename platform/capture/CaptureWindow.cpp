@@ -213,7 +213,7 @@ void TCaptureWindow::SetFullFrame(bool on) {
     FFullFrame = on;
     if (!FPipeline && !FConnect)
         return;
-    qCInfo(lcCamera).noquote() << "camera" << FCameraKey << "reconnects for"
+    qCInfo(lcCamera).noquote() << "camera" << CameraKey() << "reconnects for"
                                << (on ? "its full frame" : "its ordinary format");
     DriverConnect(FDriverIndex);
 }
