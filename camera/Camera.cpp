@@ -167,7 +167,11 @@ void TFormCamera::SetFullResolution(bool on) {
 // Photos cut at the camera's resolution, and standard photo sizes, want every pixel it has.
 // Without settings (a window shown on its own), the ordinary format.
 bool TFormCamera::PhotosWantFullFrame() const {
-    return AppConfig && (AppConfig->FullResolution || !PhotoSizeById(AppConfig->PhotoSize).Free());
+    return AppConfig && (AppConfig->FullResolution || PhotoSizeChosen());
+}
+
+bool TFormCamera::PhotoSizeChosen() const {
+    return AppConfig && !PhotoSizeById(AppConfig->PhotoSize).Free();
 }
 
 // The camera reconnects at once when the frame wanted changes.
@@ -191,6 +195,6 @@ void TFormCamera::PhotoSizeChanged() {
 // Only a standard size frames the face; the free cut, the default, never pays for the
 // detector.
 void TFormCamera::PrepareFaceDetector() {
-    if (!PhotoSizeById(AppConfig->PhotoSize).Free())
+    if (PhotoSizeChosen())
         FaceDetector::Prepare();
 }

@@ -45,6 +45,8 @@ private:
     void PrepareFaceDetector();
     // Whether photos want the camera's full frame rather than its ordinary format.
     bool PhotosWantFullFrame() const;
+    // A standard photo size is chosen, rather than the free cut.
+    bool PhotoSizeChosen() const;
     void ApplyPhotoFrame();
 };
 
