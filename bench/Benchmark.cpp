@@ -161,7 +161,8 @@ bool TBenchmark::Run() {
                      {{"snapshot", {snapshotSmall, false}}, {"cut", {cut, false}}}}}) &&
            Compare(QStringLiteral("raw1080"), FPlan.Rounds, FPlan.Runs,
                    {{QStringLiteral("snapshot-program"), {{"snapshot", {snapshotLarge, true}}}},
-                    {QStringLiteral("snapshot-floor"), {{"snapshot", {snapshotLarge, false}}}}});
+                    {QStringLiteral("snapshot-floor"), {{"snapshot", {snapshotLarge, false}}}}}) &&
+           CompareFaces();
 }
 
 bool TBenchmark::Compare(const QString& sourceKey, double amount, int runs,

@@ -12,10 +12,15 @@
 namespace {
 
 const TChildMode modes[] = {
-    {"preview-program", PreviewProgram},    {"preview-floor", PreviewFloor},
-    {"preview-window", PreviewWindowFloor}, {"startup-program", StartupProgram},
-    {"startup-floor", StartupFloor},        {"snapshot-program", SnapshotProgram},
+    {"preview-program", PreviewProgram},
+    {"preview-floor", PreviewFloor},
+    {"preview-window", PreviewWindowFloor},
+    {"startup-program", StartupProgram},
+    {"startup-floor", StartupFloor},
+    {"snapshot-program", SnapshotProgram},
     {"snapshot-floor", SnapshotFloor},
+    {"face-program", FaceProgram},
+    {"face-floor", FaceFloor},
 };
 
 int Usage() {
