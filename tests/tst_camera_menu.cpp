@@ -13,12 +13,29 @@
 #include "support/TestSupport.h"
 
 #include <QAccessible>
+#include <QLoggingCategory>
 #include <QtTest>
+#include <atomic>
 #include <memory>
 
 using namespace PluggedCameras;
 
 namespace {
+
+// Whether the face detector has been built, and whether on the GUI thread, as its log says.
+std::atomic<bool> detectorBuilt{false};
+std::atomic<bool> detectorBuiltOnGuiThread{false};
+QtMessageHandler previousHandler = nullptr;
+
+void WatchDetectorLog(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (qstrcmp(context.category, "lanye.face") == 0 &&
+        text.startsWith(QLatin1String("face detector built"))) {
+        detectorBuiltOnGuiThread = QThread::currentThread() == qApp->thread();
+        detectorBuilt = true;
+        return;
+    }
+    previousHandler(type, context, text);
+}
 
 const QString fullResolutionText = QStringLiteral("按摄像头分辨率保存照片");
 const QString photoSizesText = QStringLiteral("照片规格");
@@ -299,6 +316,34 @@ private slots:
         QMenu* again = Item(RightClickPreview(), photoSizesText)->menu();
         QVERIFY(Item(again, names[1])->isChecked());
         QVERIFY(!Item(again, names[0])->isChecked());
+    }
+
+    // The free cut never builds the face detector; choosing a size, once the preview shows
+    // a frame, builds it off the GUI thread.
+    void faceDetectorBuiltOnlyForASize() {
+        QLoggingCategory::setFilterRules(QStringLiteral("lanye.face.debug=true"));
+        previousHandler = qInstallMessageHandler(WatchDetectorLog);
+        const auto restore = qScopeGuard([] {
+            qInstallMessageHandler(previousHandler);
+            QLoggingCategory::setFilterRules(QString());
+        });
+        FakeCameras::Plug(webcam);
+        ShowForm();
+        QTRY_COMPARE_WITH_TIMEOUT(Shown(), bars, 10000);
+        QTest::qWait(2500); // the first frame seen, and time to build a detector
+        QVERIFY(!detectorBuilt);
+
+        TCameraMenu* menu = RightClickPreview();
+        QMenu* sizes = Item(menu, photoSizesText)->menu();
+        QTest::mouseClick(menu, Qt::LeftButton, {},
+                          menu->actionGeometry(Item(menu, photoSizesText)).center());
+        QTRY_VERIFY(sizes->isVisible());
+        QTest::mouseClick(
+            sizes, Qt::LeftButton, {},
+            sizes->actionGeometry(Item(sizes, QStringLiteral("身份证（358×441）"))).center());
+        QTRY_VERIFY_WITH_TIMEOUT(detectorBuilt, 30000);
+        QVERIFY(!detectorBuiltOnGuiThread);
+        QCOMPARE(AppConfig->PhotoSize, QStringLiteral("idcard"));
     }
 
     // A config.ini that cannot be written: the box says so, and the choice holds for the run.

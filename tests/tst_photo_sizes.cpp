@@ -88,6 +88,7 @@ private slots:
     void freeCutLooksForNoFace();
     void photoHasTheSizesPixelsAndDpi_data();
     void photoHasTheSizesPixelsAndDpi();
+    void realFaceIsFramed();
 };
 
 void TestPhotoSizes::init() {
@@ -375,6 +376,49 @@ void TestPhotoSizes::photoHasTheSizesPixelsAndDpi() {
         QCOMPARE(qFromLittleEndian<qint32>(data + 38), dotsPerMetre);
         QCOMPARE(qFromLittleEndian<qint32>(data + 42), dotsPerMetre);
     }
+}
+
+// The real detector on a real portrait: the one-inch frame appears around the head and
+// shoulders, and the saved photo is 295 x 413 at 300 dpi.
+void TestPhotoSizes::realFaceIsFramed() {
+    FaceDetector::SetFaceFinderSeam({});
+    AppConfig->PhotoSize = QStringLiteral("1inch");
+    AppConfig->PhotoPath = photos->path();
+    AppConfig->PhotoType = QStringLiteral("JPG");
+    const QImage portrait(QStringLiteral(PORTRAIT_FIXTURE));
+    QCOMPARE(portrait.size(), QSize(640, 480));
+    writeSnapshot(portrait.convertToFormat(QImage::Format_RGB32));
+    const std::vector<QRect> faces = FaceDetector::FindFaces(portrait);
+    QCOMPARE(faces.size(), size_t(1));
+
+    TFormPhotoOk form;
+    QVERIFY(showDialog(form));
+    QTRY_VERIFY_WITH_TIMEOUT(form.shp1->isVisible(), 20000);
+    const QRect frame = frameOf(form);
+    verifyRatio(frame, sized("1inch"), form.img1->size(), portrait.size());
+    // The face box on the preview: inside the frame, with room above it for the forehead
+    // and hair, and below it for the neck and shoulders.
+    const double sx = double(form.img1->width()) / portrait.width();
+    const double sy = double(form.img1->height()) / portrait.height();
+    const QRect face = faces.front();
+    const QRect faceShown =
+        QRectF(face.x() * sx, face.y() * sy, face.width() * sx, face.height() * sy)
+            .toRect()
+            .translated(form.img1->pos());
+    qInfo() << "face" << face << "frame" << frame << "face on the preview" << faceShown;
+    QVERIFY(frame.contains(faceShown));
+    QVERIFY(faceShown.top() - frame.top() > faceShown.height() / 2);
+    QVERIFY(frame.bottom() - faceShown.bottom() > faceShown.height() / 2);
+    QVERIFY(std::abs(frame.center().x() - faceShown.center().x()) <= 2 ||
+            frame.left() == form.img1->x() || frame.right() == form.img1->geometry().right());
+
+    QTest::mouseClick(form.btnPhotoOk, Qt::LeftButton);
+    QTest::keyClicks(form.edtName, QStringLiteral("astronaut"));
+    QTest::mouseClick(form.btn1, Qt::LeftButton);
+    QCOMPARE(app.messages, QStringList(QStringLiteral("保存照片成功！")));
+    const QImage saved(photos->filePath(QStringLiteral("astronaut.JPG")));
+    QCOMPARE(saved.size(), QSize(295, 413));
+    QCOMPARE(qRound(saved.dotsPerMeterX() * 0.0254), 300);
 }
 
 QTEST_MAIN(TestPhotoSizes)
