@@ -196,7 +196,8 @@ bool TBenchmark::Run() {
            previewFullFrame() &&
            Compare(QStringLiteral("mjpeg1080"), FPlan.Rounds, FPlan.Runs,
                    {{QStringLiteral("snapshot-program-full"), {{"snapshot", {snapshotFull, true}}}},
-                    {QStringLiteral("snapshot-floor"), {{"snapshot", {snapshotFull, false}}}}});
+                    {QStringLiteral("snapshot-floor"), {{"snapshot", {snapshotFull, false}}}}}) &&
+           CompareFaces();
 }
 
 bool TBenchmark::Compare(const QString& sourceKey, double amount, int runs,

@@ -63,6 +63,8 @@ private:
     bool Compare(const QString& sourceKey, double amount, int runs, const QList<TChild>& children);
     bool RunChild(const QString& mode, const QString& sourceKey, double amount,
                   const TFigureMap& figures);
+    // The frame placed around a face against the face detector alone (bench/FaceFigures.cpp).
+    bool CompareFaces();
     QStringList MachineLines() const;
 
     const TBenchPlan FPlan;

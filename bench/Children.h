@@ -35,5 +35,11 @@ int SnapshotProgramFull(int& argc, char** argv, const TBenchSource& source, doub
 // For a JPEG source: one full-size decode of a frame as it came, then the same files.
 int SnapshotFloor(int& argc, char** argv, const TBenchSource& source, double rounds);
 
+// Report "face", seconds from showing the cut dialog with a standard photo size until the
+// frame is placed around the portrait's face (the floor: the face detector alone looking at
+// the same picture), once a round, and "build", the CPU seconds of building the detector.
+int FaceProgram(int& argc, char** argv, const TBenchSource& source, double rounds);
+int FaceFloor(int& argc, char** argv, const TBenchSource& source, double rounds);
+
 // The modes above by name; nullptr for another name.
 const TChildMode* FindChildMode(const char* name);

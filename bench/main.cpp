@@ -23,6 +23,8 @@ const TChildMode modes[] = {
     {"preview-limit", PreviewLimitFloor},
     {"preview-avdec", PreviewAvdecFloor},
     {"snapshot-program-full", SnapshotProgramFull},
+    {"face-program", FaceProgram},
+    {"face-floor", FaceFloor},
 };
 
 int Usage() {

@@ -13,6 +13,7 @@
 #include <QThreadPool>
 #include <QTransform>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -161,6 +162,20 @@ private slots:
         const std::vector<QRect> faces = FaceDetector::FindFaces(picture);
         QCOMPARE(faces.size(), size_t(2));
         QVERIFY2(faces[0].left() > 300 && faces[1].right() < 180, qPrintable(describe(faces)));
+    }
+
+    // Threads that look at the same time each use a detector of their own, and agree.
+    void threadsLookAtTheSameTime() {
+        const QImage picture = portrait();
+        std::vector<QRect> found[3];
+        std::vector<std::thread> threads;
+        for (auto& faces : found)
+            threads.emplace_back([&picture, &faces] { faces = FaceDetector::FindFaces(picture); });
+        for (std::thread& thread : threads)
+            thread.join();
+        QCOMPARE(found[0].size(), size_t(1));
+        QCOMPARE(found[1], found[0]);
+        QCOMPARE(found[2], found[0]);
     }
 
     // The answer arrives on the thread of the receiver, whichever it is, and is the one

@@ -13,6 +13,7 @@
 #include "support/TestSupport.h"
 
 #include <QSemaphore>
+#include <QThreadPool>
 #include <QtEndian>
 #include <atomic>
 #include <cmath>
@@ -63,11 +64,12 @@ class TestPhotoSizes : public QObject {
     std::unique_ptr<QTemporaryDir> photos;
     std::unique_ptr<HeldFinder> finder;
 
-    // Lets the finder answer and waits until its answer has reached the dialog.
+    // Lets the finder answer and waits until its answer has reached the dialog. On a busy
+    // machine the worker may not have asked yet, so it waits for the worker to end.
     void answer() {
         finder->release.release();
-        QTRY_COMPARE(finder->answered.load(), finder->calls.load());
-        QTest::qWait(50);
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(30000));
+        QCoreApplication::sendPostedEvents();
     }
 
 private slots:
@@ -103,9 +105,10 @@ void TestPhotoSizes::init() {
 }
 
 void TestPhotoSizes::cleanup() {
-    // A finder still holding keeps no worker waiting.
+    // A finder still holding keeps no worker waiting, and no worker of this test asks the
+    // next test's finder.
     finder->release.release(100);
-    QTRY_COMPARE(finder->answered.load(), finder->calls.load());
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(30000));
     FaceDetector::SetFaceFinderSeam({});
     finder.reset();
     photos.reset();
