@@ -278,7 +278,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(Shown(), red, 10000);
         QCOMPARE(OpenMenu(), menu);
         QCOMPARE(Texts(menu),
-                 (QStringList{documentCamera.Name, QStringLiteral("-"), fullResolutionText}));
+                 (QStringList{documentCamera.Name, QStringLiteral("-"), fullResolutionText,
+                              QStringLiteral("-"), photoSizesText}));
         QTRY_VERIFY(Item(menu, documentCamera.Name)->isChecked());
     }
 
