@@ -26,6 +26,7 @@
 #include <cerrno>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -181,35 +182,38 @@ void TFormPhotoOk::CutShownPixels(const QRect& inside) {
 // shown stretched over that part's size, so that the photo on the right keeps the
 // preview's scale. Nothing is cut when no picture lies under the frame.
 bool TFormPhotoOk::CutSnapshotPixels(const QRect& inside) {
+    const std::optional<TSnapshotPart> part = SnapshotUnder(inside);
+    if (!part)
+        return false;
+    img2->Picture()->Clear();
+    img2->SetStretch(true);
+    img2->resize(part->Shown.size());
+    TBitmap* photo = img2->Picture()->Bitmap();
+    photo->SetSize(part->Region.width(), part->Region.height());
+    photo->Canvas().CopyRect(QRect(QPoint(0, 0), part->Region.size()), part->Snapshot->Canvas(),
+                             part->Region);
+    return true;
+}
+
+std::optional<TFormPhotoOk::TSnapshotPart> TFormPhotoOk::SnapshotUnder(const QRect& inside) {
     TBitmap* snapshot = img1->Picture()->Graphic();
     const QRect preview = img1->geometry();
     const QRect shown = inside & preview;
     if (!snapshot || snapshot->Empty() || shown.isEmpty())
-        return false;
-    const QRect region = PictureRegion(shown, preview, snapshot->Image().size());
-
-    img2->Picture()->Clear();
-    img2->SetStretch(true);
-    img2->resize(shown.size());
-    TBitmap* photo = img2->Picture()->Bitmap();
-    photo->SetSize(region.width(), region.height());
-    photo->Canvas().CopyRect(QRect(QPoint(0, 0), region.size()), snapshot->Canvas(), region);
-    return true;
+        return std::nullopt;
+    return TSnapshotPart{snapshot, shown, PictureRegion(shown, preview, snapshot->Image().size())};
 }
 
 // The snapshot's own pixels under the frame's inside, in the size's proportions, scaled
 // smoothly to exactly the size's pixels and marked with its dpi; shown on the right scaled
 // to fit the panel, proportions kept.
 bool TFormPhotoOk::CutStandardPhoto(const QRect& inside) {
-    TBitmap* snapshot = img1->Picture()->Graphic();
-    const QRect preview = img1->geometry();
-    const QRect shown = inside & preview;
-    if (!snapshot || snapshot->Empty() || shown.isEmpty())
+    const std::optional<TSnapshotPart> part = SnapshotUnder(inside);
+    if (!part)
         return false;
-    const QRect region =
-        WithRatio(PictureRegion(shown, preview, snapshot->Image().size()), FSize->Ratio());
-    QImage photo = snapshot->Image().copy(region).scaled(FSize->Pixels, Qt::IgnoreAspectRatio,
-                                                         Qt::SmoothTransformation);
+    const QRect region = WithRatio(part->Region, FSize->Ratio());
+    QImage photo = part->Snapshot->Image().copy(region).scaled(FSize->Pixels, Qt::IgnoreAspectRatio,
+                                                               Qt::SmoothTransformation);
     const int dotsPerMetre = Rounded(FSize->Dpi / 0.0254);
     photo.setDotsPerMeterX(dotsPerMetre);
     photo.setDotsPerMeterY(dotsPerMetre);

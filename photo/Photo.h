@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+class TBitmap;
 struct TPhotoSize;
 
 // The cut-photo dialog: shows the snapshot stretched over the preview, lets the user drag
@@ -54,6 +55,14 @@ private:
     std::optional<double> FrameRatio() const;
     void PlaceFrame(const QRect& frame);
     void CutShownPixels(const QRect& inside);
+    // The part of the frame's inside that lies on the preview, and the snapshot's own pixels
+    // under it; nothing when no picture lies under the frame.
+    struct TSnapshotPart {
+        TBitmap* Snapshot;
+        QRect Shown;
+        QRect Region;
+    };
+    std::optional<TSnapshotPart> SnapshotUnder(const QRect& inside);
     bool CutSnapshotPixels(const QRect& inside);
     bool CutStandardPhoto(const QRect& inside);
 };
