@@ -139,6 +139,18 @@ class TestFaultsFiles : public QObject {
                    : u"Stream write error."_s;
     }
 
+    // config.ini in the program folder on the small volume, holding old, loaded as the
+    // program's settings.
+    QString loadConfigIni(const QByteArray& old) {
+        AppPath = volume->path() + u'/';
+        config = std::make_unique<TConfig>();
+        AppConfig = config.get();
+        const QString ini = AppPath + u"config.ini"_s;
+        writeBytes(ini, old);
+        AppConfig->Load();
+        return ini;
+    }
+
     void useCacheFolder(const QString& folder) { qputenv("XDG_CACHE_HOME", folder.toLocal8Bit()); }
 
     // Frames part of the preview and cuts it: a 98 x 78 photo.
@@ -200,13 +212,8 @@ void TestFaultsFiles::configIni_data() {
 void TestFaultsFiles::configIni() {
     QFETCH(int, place);
     QFETCH(int, fault);
-    AppPath = volume->path() + u'/';
-    config = std::make_unique<TConfig>();
-    AppConfig = config.get();
-    const QString ini = AppPath + u"config.ini"_s;
     const QByteArray old = oldContent("[Config]\nPhotoPath=/old\nPhotoType=JPG\n[Notes]\n");
-    writeBytes(ini, old);
-    AppConfig->Load();
+    const QString ini = loadConfigIni(old);
     QVERIFY(prepare(place, volume->path(), ini));
     QVERIFY(volume->breakWith(fault));
     const QStringList files = volume->files();
@@ -293,13 +300,8 @@ void TestFaultsFiles::inPlaceFaultAfterTheWrite_data() {
 void TestFaultsFiles::inPlaceFaultAfterTheWrite() {
     QFETCH(int, call);
     QFETCH(bool, putBackFails);
-    AppPath = volume->path() + u'/';
-    config = std::make_unique<TConfig>();
-    AppConfig = config.get();
-    const QString ini = AppPath + u"config.ini"_s;
     const QByteArray old = oldContent("[Config]\nPhotoPath=/old\nPhotoType=JPG\n[Notes]\n");
-    writeBytes(ini, old);
-    AppConfig->Load();
+    const QString ini = loadConfigIni(old);
     QVERIFY(prepare(InPlace, volume->path(), ini));
     const QStringList files = volume->files();
     injected = {TFileWriteCall(call), putBackFails ? 1000 : 1};
