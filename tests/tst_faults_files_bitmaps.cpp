@@ -1,5 +1,7 @@
-// Bitmap files whose run-length data ends before the picture is full: the pixels no run
-// reaches read as colour 0 of the palette, never as whatever memory held before.
+// Bitmap files that promise less than their pixels need: run-length data that ends before
+// the picture is full (the pixels no run reaches read as colour 0 of the palette, never as
+// whatever memory held before), and pixels that name colours past the end of the palette
+// (they read as black, and a copy saved again shows the same).
 #include "BitmapFile.h"
 
 #include <QFile>
@@ -9,11 +11,13 @@
 
 namespace {
 
+constexpr quint32 BI_RGB = 0;
 constexpr quint32 BI_RLE8 = 1;
 constexpr quint32 BI_RLE4 = 2;
 
-// Palette: R(ed) is colour 0, G(reen) 1, B(lue) 2.
+// Palette: R(ed) is colour 0, G(reen) 1, B(lue) 2. Blac(K) is not in it.
 const QList<QRgb> palette{qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255)};
+const QList<QRgb> shades = palette + QList<QRgb>{qRgb(0, 0, 0)};
 
 template <class T> void append(QByteArray& bytes, T value) {
     char raw[sizeof(T)];
@@ -21,10 +25,10 @@ template <class T> void append(QByteArray& bytes, T value) {
     bytes.append(raw, sizeof(T));
 }
 
-QByteArray rleBitmap(quint16 bits, quint32 compression, qint32 width, qint32 height,
-                     const QByteArray& data) {
+QByteArray bitmap(quint16 bits, quint32 compression, qint32 width, qint32 height,
+                  const QByteArray& data, qsizetype paletteSize = palette.size()) {
     QByteArray colours;
-    for (QRgb c : palette)
+    for (QRgb c : palette.first(paletteSize))
         append<quint32>(colours, c & 0xffffffu); // blue, green, red, 0
     const quint32 offset = 14 + 40 + quint32(colours.size());
     QByteArray bytes("BM");
@@ -40,7 +44,7 @@ QByteArray rleBitmap(quint16 bits, quint32 compression, qint32 width, qint32 hei
     append<quint32>(bytes, quint32(data.size()));
     append<qint32>(bytes, 2835);
     append<qint32>(bytes, 2835);
-    append<quint32>(bytes, quint32(palette.size()));
+    append<quint32>(bytes, quint32(paletteSize));
     append<quint32>(bytes, 0);
     return bytes + colours + data;
 }
@@ -52,8 +56,8 @@ QString letters(const QImage& image) {
         if (y > 0)
             text += u'/';
         for (int x = 0; x < image.width(); ++x) {
-            const qsizetype index = palette.indexOf(image.pixel(x, y) | 0xff000000u);
-            text += index < 0 ? u'?' : QChar(u"RGB"[index]);
+            const qsizetype index = shades.indexOf(image.pixel(x, y) | 0xff000000u);
+            text += index < 0 ? u'?' : QChar(u"RGBK"[index]);
         }
     }
     return text;
@@ -64,6 +68,14 @@ QString letters(const QImage& image) {
 class TestFaultsFilesBitmaps : public QObject {
     Q_OBJECT
     QTemporaryDir dir;
+
+    QString written(const QByteArray& bytes) {
+        const QString file = dir.filePath(QStringLiteral("input.bmp"));
+        QFile out(file);
+        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
+            qFatal("cannot write the test bitmap");
+        return file;
+    }
 
 private slots:
     void runsEndingEarly_data() {
@@ -83,14 +95,42 @@ private slots:
         QFETCH(int, bits);
         QFETCH(QByteArray, data);
         QFETCH(QString, picture);
-        const QString file = dir.filePath(QStringLiteral("rle.bmp"));
-        const QByteArray bytes =
-            rleBitmap(quint16(bits), bits == 8 ? BI_RLE8 : BI_RLE4, 4, 2, data);
-        QFile out(file);
-        QVERIFY(out.open(QIODevice::WriteOnly));
-        QCOMPARE(out.write(bytes), bytes.size());
-        out.close();
+        const QString file =
+            written(bitmap(quint16(bits), bits == 8 ? BI_RLE8 : BI_RLE4, 4, 2, data));
         QCOMPARE(letters(ReadBitmapFile(file)), picture);
+    }
+
+    void indicesPastThePalette_data() {
+        QTest::addColumn<int>("bits");
+        QTest::addColumn<quint32>("compression");
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<int>("paletteSize");
+        QTest::addColumn<QString>("picture");
+        // Rows are stored bottom row first; the palette is R, G, B or only R.
+        QTest::newRow("8 bits") << 8 << BI_RGB << QByteArray("\x00\x01\x02\x03\x13\x11\xff\x00", 8)
+                                << 3 << "KKKR/RGBK";
+        QTest::newRow("4 bits") << 4 << BI_RGB << QByteArray("\x01\x2f\x00\x00\x30\x45\x00\x00", 8)
+                                << 3 << "KRKK/RGBK";
+        QTest::newRow("RLE8") << 8 << BI_RLE8
+                              << QByteArray("\x02\x01\x02\x07\x00\x00\x04\x02\x00\x01", 10) << 3
+                              << "BBBB/GGKK";
+        QTest::newRow("1 bit, one colour")
+            << 1 << BI_RGB << QByteArray("\xa0\x00\x00\x00\x50\x00\x00\x00", 8) << 1 << "RKRK/KRKR";
+    }
+    void indicesPastThePalette() {
+        QFETCH(int, bits);
+        QFETCH(quint32, compression);
+        QFETCH(QByteArray, data);
+        QFETCH(int, paletteSize);
+        QFETCH(QString, picture);
+        const QImage read =
+            ReadBitmapFile(written(bitmap(quint16(bits), compression, 4, 2, data, paletteSize)));
+        QCOMPARE(letters(read), picture);
+        QCOMPARE(letters(read.convertToFormat(QImage::Format_RGB32)), picture);
+
+        const QString again = dir.filePath(QStringLiteral("again.bmp"));
+        QVERIFY(WriteBitmapFile(again, read, {}));
+        QCOMPARE(letters(ReadBitmapFile(again)), picture);
     }
 };
 

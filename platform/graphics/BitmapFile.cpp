@@ -11,6 +11,8 @@
 #include <QImageWriter>
 #include <QtEndian>
 
+#include <algorithm>
+
 namespace {
 
 const char* const BitmapFormat = "bmp";
@@ -71,6 +73,25 @@ bool HeaderFitsFile(QFile& file) {
     return true;
 }
 
+// A palette may be shorter than the indices its pixels use. Such pixels show black; the
+// palette grows to say so, or a copy saved again would show them in another colour.
+void CoverPixelIndices(QImage& image) {
+    if (image.format() != QImage::Format_Indexed8 && image.depth() != 1)
+        return;
+    int highest = image.depth() == 1 ? 1 : 0;
+    if (image.format() == QImage::Format_Indexed8) {
+        for (int y = 0; y < image.height() && highest < 255; ++y) {
+            const uchar* row = image.constScanLine(y);
+            highest = qMax<int>(highest, *std::max_element(row, row + image.width()));
+        }
+    }
+    if (highest < image.colorCount())
+        return;
+    QList<QRgb> colours = image.colorTable();
+    colours.resize(highest + 1, qRgb(0, 0, 0));
+    image.setColorTable(colours);
+}
+
 // Encodes the picture in memory first, so that nothing touches the disk when the format
 // cannot be written.
 bool WriteImageFile(const QString& fileName, const QImage& image, const char* format, int quality,
@@ -128,6 +149,7 @@ QImage ReadBitmapFile(const QString& fileName) {
     image.fill(0);
     if (!reader.read(&image) || image.isNull())
         throw EInvalidGraphic(InvalidBitmap());
+    CoverPixelIndices(image);
     return image;
 }
 
