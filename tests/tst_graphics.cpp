@@ -17,6 +17,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QImageReader>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -129,6 +130,8 @@ class TestGraphics : public QObject {
 private slots:
     void bitmapFileRoundTrip_data();
     void bitmapFileRoundTrip();
+    void plainBitmapsReadAsQtReadsThem_data();
+    void plainBitmapsReadAsQtReadsThem();
     void zeroByteFileGivesEmptyPicture();
     void missingFileCannotBeOpened();
     void invalidFilesAreRefused_data();
@@ -186,6 +189,44 @@ void TestGraphics::bitmapFileRoundTrip() {
     TBitmap again;
     again.LoadFromFile(copy);
     QCOMPARE(rgb(again.Image()), rgb(image));
+}
+
+// 24-bit uncompressed bitmaps have a reader of their own; whatever their header says, it
+// reads them as Qt's decoder does.
+void TestGraphics::plainBitmapsReadAsQtReadsThem_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QImage varied(37, 21, QImage::Format_RGB32); // odd width: padded rows
+    for (int y = 0; y < varied.height(); ++y)
+        for (int x = 0; x < varied.width(); ++x)
+            varied.setPixel(x, y, qRgb(x * 7, y * 12, 255 - x - y));
+    const QByteArray good = bmpBytes(varied);
+    QTest::newRow("bottom-up") << good;
+    QTest::newRow("top-down") << patched<qint32>(good, 22, -21);
+    QTest::newRow("one pixel wide") << bmpBytes(varied.copy(5, 0, 1, 21));
+    QTest::newRow("pixels later than the headers")
+        << patched<quint32>(good.left(54) + QByteArray(10, '\x55') + good.mid(54), 10, 64);
+    QTest::newRow("pixel offset inside the headers") << patched<quint32>(good, 10, 20);
+    QTest::newRow("bytes after the pixels") << good + QByteArray(7, '\x33');
+    QTest::newRow("pixels per metre")
+        << patched<qint32>(patched<qint32>(good, 38, 11811), 42, 3780);
+    QTest::newRow("negative pixels per metre") << patched<qint32>(good, 38, -2);
+    QTest::newRow("a palette size given") << patched<quint32>(good, 46, 5);
+}
+
+void TestGraphics::plainBitmapsReadAsQtReadsThem() {
+    QFETCH(QByteArray, bytes);
+    const QString name = path("plain.bmp");
+    writeFile(name, bytes);
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader qt(&buffer, "bmp");
+    const QImage expected = qt.read();
+    QVERIFY(!expected.isNull());
+    const QImage read = ReadBitmapFile(name);
+    QCOMPARE(read.format(), expected.format());
+    QCOMPARE(read, expected);
+    QCOMPARE(read.dotsPerMeterX(), expected.dotsPerMeterX());
+    QCOMPARE(read.dotsPerMeterY(), expected.dotsPerMeterY());
 }
 
 void TestGraphics::zeroByteFileGivesEmptyPicture() {

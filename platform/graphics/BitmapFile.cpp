@@ -12,6 +12,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -35,42 +36,96 @@ QString FullFileName(const QString& fileName) {
                                           : QDir::currentPath() + QLatin1Char('/') + fileName;
 }
 
-// Checks the headers before the decoder sees the file: the signature, a sane size, and
-// for uncompressed pixels that the file holds all the rows the header promises (the
-// decoder would otherwise accept a file cut short).
-bool HeaderFitsFile(QFile& file) {
+// What the headers say, as far as the checks and the plain reader need it.
+struct TBitmapHeader {
+    quint32 InfoSize = 0;
+    qint64 Width = 0;
+    qint64 Height = 0; // negative: rows stored top-down
+    qint64 Planes = 1;
+    qint64 BitCount = 0;
+    quint32 Compression = BI_RGB;
+    qint32 XPelsPerMeter = 0;
+    qint32 YPelsPerMeter = 0;
+    qint64 DataStart = 0; // the decoder reads the pixels after the headers, or at the offset
+    qint64 RowBytes = 0;
+};
+
+std::optional<TBitmapHeader> ReadHeader(QFile& file) {
     const QByteArray head = file.read(54);
     if (head.size() < 26 || !head.startsWith("BM"))
-        return false;
+        return std::nullopt;
     const auto* bytes = reinterpret_cast<const uchar*>(head.constData());
-    const quint32 dataOffset = qFromLittleEndian<quint32>(bytes + 10);
-    const quint32 infoSize = qFromLittleEndian<quint32>(bytes + 14);
-    qint64 width = 0;
-    qint64 height = 0;
-    qint64 bitCount = 0;
-    quint32 compression = BI_RGB;
-    if (infoSize == 12) { // the old OS/2 header
-        width = qFromLittleEndian<quint16>(bytes + 18);
-        height = qFromLittleEndian<qint16>(bytes + 20);
-        bitCount = qFromLittleEndian<quint16>(bytes + 24);
-    } else if (infoSize >= 40 && head.size() == 54) {
-        width = qFromLittleEndian<qint32>(bytes + 18);
-        height = qFromLittleEndian<qint32>(bytes + 22);
-        bitCount = qFromLittleEndian<quint16>(bytes + 28);
-        compression = qFromLittleEndian<quint32>(bytes + 30);
+    TBitmapHeader header;
+    header.InfoSize = qFromLittleEndian<quint32>(bytes + 14);
+    if (header.InfoSize == 12) { // the old OS/2 header
+        header.Width = qFromLittleEndian<quint16>(bytes + 18);
+        header.Height = qFromLittleEndian<qint16>(bytes + 20);
+        header.Planes = qFromLittleEndian<quint16>(bytes + 22);
+        header.BitCount = qFromLittleEndian<quint16>(bytes + 24);
+    } else if (header.InfoSize >= 40 && head.size() == 54) {
+        header.Width = qFromLittleEndian<qint32>(bytes + 18);
+        header.Height = qFromLittleEndian<qint32>(bytes + 22);
+        header.Planes = qFromLittleEndian<quint16>(bytes + 26);
+        header.BitCount = qFromLittleEndian<quint16>(bytes + 28);
+        header.Compression = qFromLittleEndian<quint32>(bytes + 30);
+        header.XPelsPerMeter = qFromLittleEndian<qint32>(bytes + 38);
+        header.YPelsPerMeter = qFromLittleEndian<qint32>(bytes + 42);
     } else {
-        return false;
+        return std::nullopt;
     }
-    height = qAbs(height); // negative: rows stored top-down
-    if (width <= 0 || height == 0 || width > MaxPixels / height)
+    header.DataStart =
+        qMax<qint64>(qFromLittleEndian<quint32>(bytes + 10), 14 + qint64(header.InfoSize));
+    header.RowBytes = (header.Width * header.BitCount + 31) / 32 * 4;
+    return header;
+}
+
+// Checks the headers before the decoder sees the file: a sane size, and for uncompressed
+// pixels that the file holds all the rows the header promises (the decoder would otherwise
+// accept a file cut short).
+bool HeaderFitsFile(const TBitmapHeader& header, qint64 fileSize) {
+    const qint64 height = qAbs(header.Height);
+    if (header.Width <= 0 || height == 0 || header.Width > MaxPixels / height)
         return false;
-    if (compression == BI_RGB || compression == BI_BITFIELDS) {
-        const qint64 rowBytes = (width * bitCount + 31) / 32 * 4;
-        const qint64 dataStart = qMax<qint64>(dataOffset, 14 + qint64(infoSize));
-        if (dataStart + rowBytes * height > file.size())
-            return false;
-    }
+    if (header.Compression == BI_RGB || header.Compression == BI_BITFIELDS)
+        return header.DataStart + header.RowBytes * height <= fileSize;
     return true;
+}
+
+// The snapshot's kind, and the commonest: 24 bits a pixel, uncompressed, the 40-byte header.
+// Qt's decoder reads it a pixel at a time, several times slower than this; the result is
+// the same.
+bool IsPlainBitmap(const TBitmapHeader& header) {
+    return header.InfoSize == 40 && header.Planes == 1 && header.BitCount == 24 &&
+           header.Compression == BI_RGB;
+}
+
+std::optional<QImage> ReadPlainBitmap(QFile& file, const TBitmapHeader& header) {
+    const int width = int(header.Width);
+    const int height = int(qAbs(header.Height));
+    QImage image(width, height, QImage::Format_RGB32);
+    if (image.isNull() || !file.seek(header.DataStart))
+        return std::nullopt;
+    // A few hundred KiB at a time: few calls, and the rows stay in the cache.
+    const int rowsAtOnce = int(qBound<qint64>(1, (256 << 10) / header.RowBytes, qint64(height)));
+    QByteArray chunk(qsizetype(header.RowBytes * rowsAtOnce), Qt::Uninitialized);
+    for (int first = 0; first < height; first += rowsAtOnce) {
+        const int rows = qMin(rowsAtOnce, height - first);
+        const qint64 wanted = header.RowBytes * rows;
+        if (file.read(chunk.data(), wanted) != wanted)
+            return std::nullopt;
+        for (int row = 0; row < rows; ++row) {
+            const int stored = first + row;
+            const int y = header.Height < 0 ? stored : height - 1 - stored;
+            const auto* from =
+                reinterpret_cast<const uchar*>(chunk.constData()) + header.RowBytes * row;
+            auto* to = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < width; ++x, from += 3)
+                to[x] = qRgb(from[2], from[1], from[0]);
+        }
+    }
+    image.setDotsPerMeterX(header.XPelsPerMeter);
+    image.setDotsPerMeterY(header.YPelsPerMeter);
+    return image;
 }
 
 // A palette may be shorter than the indices its pixels use. Such pixels show black; the
@@ -138,7 +193,15 @@ QImage ReadBitmapFile(const QString& fileName) {
             QStringLiteral("Cannot open file \"%1\". %2").arg(FullFileName(fileName), reason));
     if (file.size() == 0)
         return {};
-    if (!HeaderFitsFile(file) || !file.seek(0))
+    const std::optional<TBitmapHeader> header = ReadHeader(file);
+    if (!header || !HeaderFitsFile(*header, file.size()))
+        throw EInvalidGraphic(InvalidBitmap());
+    if (IsPlainBitmap(*header)) {
+        if (std::optional<QImage> image = ReadPlainBitmap(file, *header))
+            return *image;
+        throw EInvalidGraphic(InvalidBitmap());
+    }
+    if (!file.seek(0))
         throw EInvalidGraphic(InvalidBitmap());
     QImageReader::setAllocationLimit(AllocationLimitMB);
     QImageReader reader(&file, BitmapFormat);

@@ -1,12 +1,16 @@
 // Fuzzes the bitmap loader: arbitrary bytes as a .bmp file, loaded into a picture as the
 // cut-photo dialog loads the snapshot. Loading either succeeds or raises the picture error;
-// a loaded bitmap saved again must load back with the same pixels.
+// a loaded bitmap saved again must load back with the same pixels; a loaded 24-bit
+// uncompressed bitmap, which has a reader of its own, reads as Qt's decoder reads it.
 #include "Exception.h"
 #include "TBitmap.h"
 #include "TPicture.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QImageReader>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <cstdlib>
 
 namespace {
@@ -19,6 +23,21 @@ void check(bool condition) {
 // The colours as they show, whatever the pixel format or palette.
 QImage shown(const QImage& image) {
     return image.convertToFormat(QImage::Format_RGB32);
+}
+
+bool isPlainBitmap(const uint8_t* data, size_t size) {
+    return size >= 54 && qFromLittleEndian<quint32>(data + 14) == 40 &&
+           qFromLittleEndian<quint16>(data + 26) == 1 &&
+           qFromLittleEndian<quint16>(data + 28) == 24 &&
+           qFromLittleEndian<quint32>(data + 30) == 0;
+}
+
+QImage readByQt(const uint8_t* data, size_t size) {
+    QByteArray bytes =
+        QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return QImageReader(&buffer, "bmp").read();
 }
 
 // Saving large pictures only makes the run slow; the writer is the same for all sizes.
@@ -46,6 +65,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TBitmap* bitmap = picture.Graphic();
     check(bitmap != nullptr);
     check(bitmap->Empty() == (size == 0));
+    if (isPlainBitmap(data, size)) {
+        const QImage qt = readByQt(data, size);
+        check(qt == bitmap->Image() && qt.dotsPerMeterX() == bitmap->Image().dotsPerMeterX() &&
+              qt.dotsPerMeterY() == bitmap->Image().dotsPerMeterY());
+    }
     if (bitmap->Empty() || qint64(bitmap->Width()) * bitmap->Height() > MaxSavedPixels)
         return 0;
 
