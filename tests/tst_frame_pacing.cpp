@@ -97,6 +97,37 @@ private slots:
         QCOMPARE(result, verdicts);
     }
 
+    // The screen may begin showing while the first frame, let through only to learn that
+    // the stream runs, is being decoded: that frame is shown, not the next one.
+    void showingBeginsWhileTheFirstFrameDecodes_data() {
+        QTest::addColumn<bool>("decoded");
+        QTest::addColumn<bool>("waits");
+        QTest::addColumn<QString>("verdicts"); // of the frames at 33, 66 and 99 ms
+        QTest::newRow("decoded: shown, and the next frame is due a period later")
+            << true << true << "-S-";
+        QTest::newRow("not decoded: the next frame is shown") << false << false << "S-S";
+    }
+    void showingBeginsWhileTheFirstFrameDecodes() {
+        QFETCH(bool, decoded);
+        QFETCH(bool, waits);
+        QFETCH(QString, verdicts);
+        TFramePacing pacing;
+        pacing.SetPeriod(66 * ms);
+        QCOMPARE(Letter(pacing.Arrived(0)), 'D');
+        pacing.SetShowing(true);
+        pacing.Taken(); // the screen looks, and finds no frame yet
+        QCOMPARE(pacing.Decoded(2 * ms, decoded), waits);
+        QString result;
+        for (const int at : {33, 66, 99}) {
+            pacing.Taken();
+            const TFramePacing::TVerdict verdict = pacing.Arrived(at * ms);
+            result += QLatin1Char(Letter(verdict));
+            if (verdict != TFramePacing::TVerdict::Skip)
+                pacing.Decoded(at * ms, true);
+        }
+        QCOMPARE(result, verdicts);
+    }
+
     void streamThatKeepsFailing_data() {
         QTest::addColumn<bool>("showing");
         QTest::addColumn<QString>("decoder"); // for frames 33 ms apart, 200 of them

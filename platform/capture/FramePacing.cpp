@@ -35,8 +35,13 @@ bool TFramePacing::Decoded(qint64 now, bool decoded) {
     if (decoded) {
         FHasFrame = true;
         FFailingSince.reset();
-        FWaiting = FWaiting || verdict == TVerdict::Show;
-        return verdict == TVerdict::Show;
+        // The screen began showing while the first frame was decoded: it is that frame's turn,
+        // not the next one's.
+        const bool show = verdict == TVerdict::Show || (FShowing && !FWaiting);
+        if (verdict != TVerdict::Show && show)
+            ScheduleNextShow(now);
+        FWaiting = FWaiting || show;
+        return show;
     }
     if (verdict == TVerdict::Show)
         FNextShowDue = FDueBeforeShow;

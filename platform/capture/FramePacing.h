@@ -29,7 +29,8 @@ public:
     TVerdict Arrived(qint64 now);
     // What the decoder made of the frame Arrived let through: a frame ready for the screen,
     // or nothing (it dropped the frame or failed on it). A show that failed leaves its turn
-    // to the next frame. True when a decoded frame is now waiting for the screen.
+    // to the next frame. True when a decoded frame is now waiting for the screen; so is a
+    // first frame let through before the screen began showing.
     bool Decoded(qint64 now, bool decoded);
     // The screen took the frame waiting for it: the next one may be shown.
     void Taken();
