@@ -4,7 +4,6 @@
 #include "Children.h"
 #include "FaceDetector.h"
 #include "Measure.h"
-#include "MemoryReuse.h"
 #include "Photo.h"
 #include "ProgramSession.h"
 #include "SnapshotFile.h"
@@ -84,7 +83,7 @@ private:
 } // namespace
 
 int FaceProgram(int& argc, char** argv, const TBenchSource& source, double rounds) {
-    ReuseFreedMemory(); // as main() does
+    StartAsMain();
     QApplication toolkit(argc, argv);
     const QImage picture = Portrait(source.Size);
     if (picture.isNull())

@@ -4,7 +4,6 @@
 #include "BareWindow.h"
 #include "Children.h"
 #include "Measure.h"
-#include "MemoryReuse.h"
 #include "ProgramSession.h"
 
 #include <QApplication>
@@ -38,7 +37,7 @@ private:
 
 int RunPreviewProgram(int& argc, char** argv, const TBenchSource& source, double seconds,
                       bool fullResolution) {
-    ReuseFreedMemory(); // as main() does
+    StartAsMain();
     QApplication toolkit(argc, argv);
     TProgramSession session(source, fullResolution);
     session.OnFirstFramePainted = [&session, seconds] {

@@ -3,12 +3,19 @@
 #include "Camera.h"
 #include "CaptureDrivers.h"
 #include "CaptureWindow.h"
+#include "GStreamer.h"
+#include "MemoryReuse.h"
 #include "Sources.h"
 #include "UntConfig.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QTimer>
+
+void StartAsMain() {
+    ReuseFreedMemory();
+    InitGStreamerSoon();
+}
 
 TProgramSession::TProgramSession(const TBenchSource& source, bool fullResolution) {
     AppPath = FFolder.path() + QLatin1Char('/');

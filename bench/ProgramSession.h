@@ -11,6 +11,9 @@
 class TConfig;
 struct TBenchSource;
 
+// What the program's main() does before it starts the toolkit.
+void StartAsMain();
+
 // The real program as its main() starts it, with driver 0 a test source, the settings and
 // photos in a temporary folder, and both boxes recorded instead of shown; photos at the
 // camera's resolution when fullResolution. Watches the capture window paint its frames.

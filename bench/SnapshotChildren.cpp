@@ -7,7 +7,6 @@
 #include "Children.h"
 #include "JpegFrame.h"
 #include "Measure.h"
-#include "MemoryReuse.h"
 #include "Photo.h"
 #include "ProgramSession.h"
 #include "SnapshotFile.h"
@@ -102,7 +101,7 @@ bool CutAndSave(TFormPhotoOk& dialog, const TProgramSession& session) {
 
 int RunSnapshotProgram(int& argc, char** argv, const TBenchSource& source, double rounds,
                        bool fullResolution) {
-    ReuseFreedMemory(); // as main() does
+    StartAsMain();
     QApplication toolkit(argc, argv);
     TProgramSession session(source, fullResolution);
     TCutDialogWatch watch;

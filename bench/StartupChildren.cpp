@@ -4,13 +4,12 @@
 #include "BareWindow.h"
 #include "Children.h"
 #include "Measure.h"
-#include "MemoryReuse.h"
 #include "ProgramSession.h"
 
 #include <QApplication>
 
 int StartupProgram(int& argc, char** argv, const TBenchSource& source, double) {
-    ReuseFreedMemory(); // as main() does
+    StartAsMain();
     QApplication toolkit(argc, argv);
     TProgramSession session(source);
     session.OnFirstFramePainted = [&session] {

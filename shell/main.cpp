@@ -4,6 +4,7 @@
 #include "CameraChoice.h"
 #include "CaptureThreads.h"
 #include "CommandLine.h"
+#include "GStreamer.h"
 #include "ListCameras.h"
 #include "MemoryReuse.h"
 #include "QtTranslation.h"
@@ -18,6 +19,7 @@ int main(int argc, char* argv[]) {
     ReuseFreedMemory();
     if (command.listCameras)
         return ListCameras();
+    InitGStreamerSoon();
     QApplication toolkit(argc, argv);
     InstallQtTranslation(toolkit);
     TApplication application;

@@ -1,5 +1,7 @@
 #include "GStreamer.h"
 
+#include "CaptureThreads.h"
+
 #include <gst/gst.h>
 
 #include <mutex>
@@ -7,4 +9,8 @@
 void InitGStreamer() {
     static std::once_flag once;
     std::call_once(once, [] { gst_init(nullptr, nullptr); });
+}
+
+void InitGStreamerSoon() {
+    CaptureThreads::Run(InitGStreamer);
 }
