@@ -65,17 +65,14 @@ void TFormPhotoOk::LookForFaces() {
         });
 }
 
-// The frame around the largest face, mapped from the snapshot's pixels onto the stretched
-// preview, as if the user had dragged it there.
+// The frame around the largest face, the first, mapped from the snapshot's pixels onto the
+// stretched preview, as if the user had dragged it there.
 void TFormPhotoOk::PlaceAroundFace(const std::vector<QRect>& faces, QSize picture) {
     const TBitmap* snapshot = img1->Picture()->Graphic();
     if (FFramedByUser || faces.empty() || !FSize || !snapshot ||
         snapshot->Image().size() != picture)
         return;
-    const QRect face = *std::max_element(faces.begin(), faces.end(), [](QRect a, QRect b) {
-        return qint64(a.width()) * a.height() < qint64(b.width()) * b.height();
-    });
-    const QRectF frame = PortraitFrame(face, *FSize, QRect(QPoint(0, 0), picture));
+    const QRectF frame = PortraitFrame(faces.front(), *FSize, QRect(QPoint(0, 0), picture));
     const double sx = double(img1->width()) / picture.width();
     const double sy = double(img1->height()) / picture.height();
     const int height = std::max(3, Rounded(frame.height() * sy));

@@ -36,6 +36,13 @@ QImage LookedAt(const QImage& picture) {
     return looked.convertToFormat(QImage::Format_Grayscale8);
 }
 
+// Equal sizes keep their order, which is dlib's by score.
+void SortLargestFirst(std::vector<QRect>& faces) {
+    std::stable_sort(faces.begin(), faces.end(), [](const QRect& a, const QRect& b) {
+        return qint64(a.width()) * a.height() > qint64(b.width()) * b.height();
+    });
+}
+
 // Whom FindFacesLater answers: the receiver until it is destroyed.
 struct TDelivery {
     std::mutex Mutex;
@@ -64,9 +71,7 @@ std::vector<QRect> FindFaces(const QImage& picture) {
         face = QRect(qRound(face.x() * xScale), qRound(face.y() * yScale),
                      qRound(face.width() * xScale), qRound(face.height() * yScale));
     }
-    std::stable_sort(faces.begin(), faces.end(), [](const QRect& a, const QRect& b) {
-        return qint64(a.width()) * a.height() > qint64(b.width()) * b.height();
-    });
+    SortLargestFirst(faces);
     qCDebug(lcFace) << "faces in a picture of" << picture.size() << "looked at as" << looked.size()
                     << ":" << faces << "in" << timer.elapsed() << "ms";
     return faces;
@@ -90,7 +95,12 @@ void FindFacesLater(const QImage& picture, QObject* receiver,
         }
         std::vector<QRect> faces;
         try {
-            faces = finder ? finder(picture) : FindFaces(picture);
+            if (finder) {
+                faces = finder(picture);
+                SortLargestFirst(faces);
+            } else {
+                faces = FindFaces(picture);
+            }
         } catch (const std::exception& error) {
             qCWarning(lcFace) << "looking for faces failed:" << error.what();
         }

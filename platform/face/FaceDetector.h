@@ -19,6 +19,7 @@ std::vector<QRect> FindFaces(const QImage& picture);
 // receiver's thread, unless receiver is gone by then. Returns at once.
 void FindFacesLater(const QImage& picture, QObject* receiver,
                     std::function<void(std::vector<QRect>)> found);
-// Test seam: when set, FindFacesLater's worker calls it instead of the detector.
+// Test seam: when set, FindFacesLater's worker calls it instead of the detector, and orders
+// its boxes as FindFaces does.
 void SetFaceFinderSeam(std::function<std::vector<QRect>(const QImage&)> seam);
 } // namespace FaceDetector
