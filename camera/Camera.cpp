@@ -3,7 +3,6 @@
 #include "About.h"
 #include "Application.h"
 #include "CameraMenu.h"
-#include "CaptureWindow.h"
 #include "Config.h"
 #include "FaceDetector.h"
 #include "Love.h"
@@ -17,7 +16,6 @@
 #include <QContextMenuEvent>
 #include <QFile>
 #include <QShortcut>
-#include <QTimer>
 
 TFormCamera* FormCamera = nullptr;
 
@@ -30,18 +28,6 @@ TFormCamera::TFormCamera(QWidget* parent) : TForm(parent) {
          {QKeySequence(Qt::SHIFT | Qt::Key_F10), QKeySequence(Qt::Key_Menu)})
         connect(new QShortcut(keys, this), &QShortcut::activated, this,
                 [this] { ShowPreviewMenu(pnl1->mapToGlobal(pnl1->rect().center())); });
-    // The detector costs about a second of CPU to build: not before the user sees the
-    // picture.
-    FFirstFrameWatch = new QTimer(this);
-    FFirstFrameWatch->setInterval(200);
-    connect(FFirstFrameWatch, &QTimer::timeout, this, [this] {
-        const auto* window = findChild<TCaptureWindow*>(QString(), Qt::FindDirectChildrenOnly);
-        if (!window || window->FramesShown() == 0)
-            return;
-        FFirstFrameWatch->stop();
-        PrepareFaceDetector();
-    });
-    FFirstFrameWatch->start();
 }
 
 TFormCamera::~TFormCamera() = default;
@@ -108,6 +94,12 @@ void TFormCamera::ConnectCamera() {
     capSetCallbackOnCameraArrived(FCapWnd, [this] { btnReCameraClick(this); });
     // An open camera menu checks the camera shown, whichever it becomes.
     capSetCallbackOnCameraShown(FCapWnd, [this](const QString& key) { ShowCameraInMenu(key); });
+    // The detector costs about a second of CPU to build: not before the user sees the
+    // picture.
+    capSetCallbackOnFirstFrame(FCapWnd, [this] {
+        FPictureShown = true;
+        PrepareFaceDetector();
+    });
 }
 
 void TFormCamera::DisconnectCamera() {
@@ -188,7 +180,7 @@ void TFormCamera::ChoosePhotoSize(const QString& id) {
 void TFormCamera::PhotoSizeChanged() {
     ApplyPhotoFrame();
     // Once the preview has shown a frame; until then the first frame will.
-    if (!FFirstFrameWatch->isActive())
+    if (FPictureShown)
         PrepareFaceDetector();
 }
 

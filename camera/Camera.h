@@ -5,8 +5,6 @@
 #include "Vfw.h"
 #include "ui_FormCamera.h"
 
-class QTimer;
-
 // The main window: the live picture of the first camera over pnl1, and the buttons in
 // pnl2 below it. The preview's context menu (right click, the Menu key or Shift+F10)
 // chooses the camera.
@@ -31,8 +29,8 @@ protected:
 
 private:
     HWND FCapWnd = nullptr;
-    // Looks for the preview's first frame, after which the face detector may be built.
-    QTimer* FFirstFrameWatch = nullptr;
+    // The preview has shown a camera's picture: the face detector may be built from now on.
+    bool FPictureShown = false;
 
     void ConnectCamera();
     void DisconnectCamera();

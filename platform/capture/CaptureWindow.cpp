@@ -226,6 +226,10 @@ void TCaptureWindow::SetCameraShown(std::function<void(const QString&)> shown) {
     FCameraShown = std::move(shown);
 }
 
+void TCaptureWindow::SetFirstFrameCame(std::function<void()> came) {
+    FFirstFrameCame = std::move(came);
+}
+
 bool TCaptureWindow::Connected() const {
     return FPipeline && !FPipeline->Failed();
 }
@@ -273,6 +277,8 @@ void TCaptureWindow::BecomeLive() {
     FFirstFrameTimer.stop();
     FConnection.FirstFrame();
     Changed();
+    if (FFirstFrameCame)
+        FFirstFrameCame();
 }
 
 void TCaptureWindow::StreamStopped() {

@@ -54,6 +54,8 @@ public:
     void SetCameraArrived(std::function<void()> arrived);
     // Called whenever CameraKey() changes.
     void SetCameraShown(std::function<void(const QString& key)> shown);
+    // Called when the camera's first frame has come, once a connect.
+    void SetFirstFrameCame(std::function<void()> came);
 
     // Whether a pipeline runs that has not failed, with or without a frame yet.
     bool Connected() const;
@@ -102,6 +104,7 @@ private:
     QString FToldKey; // the key the shown callback was last told
     std::function<void()> FCameraArrived;
     std::function<void(const QString&)> FCameraShown;
+    std::function<void()> FFirstFrameCame;
     QTimer FNoPictureTimer;
     // Frames are told of only while they are shown: without preview or overlay, the first
     // one is looked for now and then.

@@ -98,6 +98,11 @@ void capSetCallbackOnCameraShown(HWND hWnd, std::function<void(const QString&)> 
         window->SetCameraShown(std::move(shown));
 }
 
+void capSetCallbackOnFirstFrame(HWND hWnd, std::function<void()> came) {
+    if (TCaptureWindow* window = FindCaptureWindow(hWnd))
+        window->SetFirstFrameCame(std::move(came));
+}
+
 LRESULT SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
     TCaptureWindow* window = FindCaptureWindow(hWnd);
     if (!window)

@@ -62,6 +62,8 @@ void capSetCallbackOnCameraArrived(HWND hWnd, std::function<void()> arrived);
 QString capGetCameraKey(HWND hWnd);
 // Calls shown with capGetCameraKey's answer whenever it changes.
 void capSetCallbackOnCameraShown(HWND hWnd, std::function<void(const QString& key)> shown);
+// Calls came when a connected camera's first frame has come, once a connect.
+void capSetCallbackOnFirstFrame(HWND hWnd, std::function<void()> came);
 
 // Not of Video for Windows either: whether the capture window streams the camera's full
 // frame, for photos at its resolution, rather than its ordinary format (640 x 480 first).
