@@ -25,8 +25,10 @@ public:
         for (int number = 90; number < 140; ++number) {
             if (QFile::exists(u"/tmp/.X%1-lock"_s.arg(number)))
                 continue;
+            // -noreset: a server that resets when its last client leaves drops a program
+            // that connects meanwhile, as the next case's does right after the last ended.
             FServer.start(u"Xvfb"_s, {u":%1"_s.arg(number), u"-screen"_s, u"0"_s, u"1280x800x24"_s,
-                                      u"-nolisten"_s, u"tcp"_s});
+                                      u"-nolisten"_s, u"tcp"_s, u"-noreset"_s});
             if (!FServer.waitForStarted(5000))
                 return;
             const QString socket = u"/tmp/.X11-unix/X%1"_s.arg(number);
@@ -95,9 +97,10 @@ class TestEndToEnd : public QObject {
         return QString();
     }
 
+    // No --sync: it waits for the pointer to leave where it stands, forever when a click
+    // goes where the last one went. The server takes the move before the click anyway.
     void clickAt(int x, int y) {
-        xdotool({u"mousemove"_s, u"--sync"_s, QString::number(x), QString::number(y), u"click"_s,
-                 u"1"_s});
+        xdotool({u"mousemove"_s, QString::number(x), QString::number(y), u"click"_s, u"1"_s});
     }
 
     void pressKey(const QString& window, const QString& key) {
