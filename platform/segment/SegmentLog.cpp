@@ -1,0 +1,3 @@
+#include "SegmentLog.h"
+
+Q_LOGGING_CATEGORY(lcSegment, "lanye.segment", QtWarningMsg)
