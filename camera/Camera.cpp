@@ -138,6 +138,10 @@ void TFormCamera::ShowPreviewMenu(const QPoint& globalPosition) {
                         this);
     menu->AddPhotoSizes(AppConfig->PhotoSize,
                         [this](const QString& id) { Dispatch([&] { ChoosePhotoSize(id); }); });
+    menu->AddPrintSheet(AppConfig->PrintSheet,
+                        [this](bool on) { Dispatch([&] { SetPrintSheet(on); }); });
+    menu->AddFileSizeLimits(AppConfig->MaxFileKB, AppConfig->PhotoType == JpegPhotoType,
+                            [this](int kb) { Dispatch([&] { ChooseMaxFileKB(kb); }); });
     menu->popup(globalPosition);
 }
 
@@ -175,6 +179,16 @@ void TFormCamera::ChoosePhotoSize(const QString& id) {
     AppConfig->PhotoSize = id;
     PhotoSizeChanged();
     AppConfig->SavePhotoSize();
+}
+
+void TFormCamera::SetPrintSheet(bool on) {
+    AppConfig->PrintSheet = on;
+    AppConfig->SavePrintSheet();
+}
+
+void TFormCamera::ChooseMaxFileKB(int kb) {
+    AppConfig->MaxFileKB = kb;
+    AppConfig->SaveMaxFileKB();
 }
 
 void TFormCamera::PhotoSizeChanged() {

@@ -40,6 +40,8 @@ private:
     void SetFullResolution(bool on);
     void ChoosePhotoSize(const QString& id);
     void PhotoSizeChanged();
+    void SetPrintSheet(bool on);
+    void ChooseMaxFileKB(int kb);
     void PrepareFaceDetector();
     // Whether photos want the camera's full frame rather than its ordinary format.
     bool PhotosWantFullFrame() const;

@@ -1,6 +1,7 @@
 #include "CameraMenu.h"
 
 #include "CameraWatch.h"
+#include "FileSizeLimits.h"
 #include "PhotoSizes.h"
 
 #include <algorithm>
@@ -78,9 +79,11 @@ void TCameraMenu::FillCameras() {
 void TCameraMenu::AddPhotoSizes(const QString& chosen, std::function<void(const QString&)> choose) {
     addSeparator();
     QMenu* sizes = addMenu(QStringLiteral("照片规格"));
+    FPhotoSizes = sizes;
     sizes->setAccessibleName(sizes->title());
     auto* items = new QActionGroup(sizes);
     const QString chosenId = QLatin1StringView(PhotoSizeById(chosen).Id);
+    FFreeCut = PhotoSizeById(chosen).Free();
     for (const TPhotoSize& size : PhotoSizes()) {
         QAction* item = sizes->addAction(size.Text());
         item->setCheckable(true);
@@ -88,5 +91,34 @@ void TCameraMenu::AddPhotoSizes(const QString& chosen, std::function<void(const 
         items->addAction(item);
         connect(item, &QAction::triggered, this,
                 [choose, id = QString::fromLatin1(size.Id)] { choose(id); });
+    }
+}
+
+void TCameraMenu::AddPrintSheet(bool on, std::function<void(bool)> set) {
+    FPhotoSizes->addSeparator();
+    QAction* item = FPhotoSizes->addAction(QStringLiteral("同时保存六寸排版"));
+    item->setCheckable(true);
+    item->setChecked(on);
+    item->setEnabled(!FFreeCut);
+    connect(item, &QAction::toggled, this, [set](bool checked) { set(checked); });
+}
+
+void TCameraMenu::AddFileSizeLimits(int chosenKB, bool jpegPhotos,
+                                    std::function<void(int)> choose) {
+    QMenu* limits = addMenu(QStringLiteral("文件大小上限"));
+    limits->setAccessibleName(limits->title());
+    const QString onlyJpeg = QStringLiteral("文件大小上限只适用于 JPG 照片");
+    if (!jpegPhotos)
+        limits->setAccessibleDescription(onlyJpeg);
+    auto* items = new QActionGroup(limits);
+    for (const int kb : FileSizeLimits()) {
+        QAction* item = limits->addAction(FileSizeLimitText(kb));
+        item->setCheckable(true);
+        item->setChecked(kb == chosenKB);
+        item->setEnabled(jpegPhotos);
+        if (!jpegPhotos)
+            item->setStatusTip(onlyJpeg);
+        items->addAction(item);
+        connect(item, &QAction::triggered, this, [choose, kb] { choose(kb); });
     }
 }

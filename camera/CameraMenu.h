@@ -33,6 +33,16 @@ public:
     // check at the one whose id is chosen; choose gets the id of the size picked.
     void AddPhotoSizes(const QString& chosen, std::function<void(const QString&)> choose);
 
+    // At the end of the photo sizes' submenu (AddPhotoSizes first), after a separator: the
+    // checkable item that saves a six-inch print sheet with each photo, disabled while the
+    // free cut is chosen; set gets its new state.
+    void AddPrintSheet(bool on, std::function<void(bool)> set);
+
+    // After the items above, the submenu of file-size limits for JPG photos, with a check at
+    // chosenKB (FileSizeLimits.h); choose gets the limit picked. For bitmap photos the items
+    // are disabled and say why.
+    void AddFileSizeLimits(int chosenKB, bool jpegPhotos, std::function<void(int)> choose);
+
     // The preview shows another camera now; empty: none.
     void SetShownKey(const QString& key);
 
@@ -45,4 +55,6 @@ private:
     QAction* FSeparator = nullptr;
     // Owns the camera items of the moment, or the item that says there is none.
     QActionGroup* FCameraItems = nullptr;
+    QMenu* FPhotoSizes = nullptr;
+    bool FFreeCut = true; // the photo size checked is the free cut
 };

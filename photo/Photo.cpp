@@ -4,8 +4,10 @@
 #include "BitmapFile.h"
 #include "Exception.h"
 #include "FaceDetector.h"
+#include "FileSizeLimits.h"
 #include "FrameKeys.h"
 #include "PhotoFile.h"
+#include "PhotoSave.h"
 #include "PhotoSizes.h"
 #include "PictureRegion.h"
 #include "PortraitFrame.h"
@@ -261,12 +263,21 @@ void TFormPhotoOk::btn1Click(QObject*) {
         PhotoFile(AppConfig->PhotoPath, AppConfig->PhotoType, edtName->text(), AppPath);
     if (!PlainPhotoName(edtName->text()))
         throw CreateFileError(photoFile.fileName, SystemReason(EINVAL));
-    const TBitmap* photo = img2->Picture()->Bitmap();
-    if (photoFile.format == TPhotoFormat::Jpeg)
-        WriteJpegFile(photoFile.fileName, photo->Image(), 95);
-    else
-        photo->SaveToFile(photoFile.fileName);
-    ShowMessage(QStringLiteral("保存照片成功！"));
+    // The sheet only for a standard size: a free cut has no print size.
+    const TPhotoSaveOptions options{.MaxFileKB = AppConfig->MaxFileKB,
+                                    .SheetDpi = FSize && AppConfig->PrintSheet ? FSize->Dpi : 0};
+    switch (SavePhoto(img2->Picture()->Bitmap()->Image(), photoFile, options)) {
+    case TPhotoSaved::NothingTooLarge:
+        ShowMessage(QStringLiteral("照片即使以最低质量保存也超过 %1，未保存！")
+                        .arg(FileSizeLimitText(AppConfig->MaxFileKB)));
+        return;
+    case TPhotoSaved::PhotoAndSheet:
+        ShowMessage(QStringLiteral("保存照片和六寸排版成功！"));
+        break;
+    case TPhotoSaved::Photo:
+        ShowMessage(QStringLiteral("保存照片成功！"));
+        break;
+    }
     edtName->clear();
 }
 

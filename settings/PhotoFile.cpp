@@ -16,6 +16,11 @@ TPhotoFile PhotoFile(const QString& photoPath, const QString& photoType, const Q
     return {folder + PathDelim + name + extension, format};
 }
 
+QString PrintSheetFileName(const TPhotoFile& photo) {
+    const qsizetype extension = photo.fileName.lastIndexOf(u'.');
+    return photo.fileName.left(extension) + QStringLiteral("_排版") + photo.fileName.mid(extension);
+}
+
 bool PlainPhotoName(const QString& name) {
     return std::none_of(name.begin(), name.end(), [](QChar c) {
         return c == u'/' || c == PathDelim || c.unicode() < 32 || c.unicode() == 127;

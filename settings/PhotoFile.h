@@ -18,6 +18,10 @@ struct TPhotoFile {
 TPhotoFile PhotoFile(const QString& photoPath, const QString& photoType, const QString& name,
                      const QString& programFolder);
 
+// Where the print sheet of a photo goes: beside it, its name followed by "_排版", with the
+// photo's extension.
+QString PrintSheetFileName(const TPhotoFile& photo);
+
 // Whether a typed name keeps the photo in its folder under a name that shows as typed: no
 // separator, no control character.
 bool PlainPhotoName(const QString& name);

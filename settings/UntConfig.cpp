@@ -1,5 +1,6 @@
 #include "UntConfig.h"
 
+#include "FileSizeLimits.h"
 #include "ProgramPlaces.h"
 #include "SysUtils.h"
 
@@ -19,8 +20,10 @@ constexpr TSetting CameraSetting{QLatin1StringView("Camera"), QLatin1StringView(
 constexpr TSetting FullResolutionSetting{QLatin1StringView("FullResolution"),
                                          QLatin1StringView("0")};
 constexpr TSetting PhotoSizeSetting{QLatin1StringView("PhotoSize"), QLatin1StringView("free")};
+constexpr TSetting PrintSheetSetting{QLatin1StringView("PrintSheet"), QLatin1StringView("0")};
+constexpr TSetting MaxFileKBSetting{QLatin1StringView("MaxFileKB"), QLatin1StringView("0")};
 
-// FullResolution is on exactly when it is "1".
+// FullResolution and PrintSheet are on exactly when they are "1".
 constexpr QLatin1StringView On("1");
 constexpr QLatin1StringView Off("0");
 
@@ -36,7 +39,8 @@ TConfig* AppConfig = nullptr;
 TConfig::TConfig()
     : PhotoType(PhotoTypeSetting.absent), PhotoPath(PhotoPathSetting.absent),
       Camera(CameraSetting.absent), FullResolution(FullResolutionSetting.absent == On),
-      PhotoSize(PhotoSizeSetting.absent),
+      PhotoSize(PhotoSizeSetting.absent), PrintSheet(PrintSheetSetting.absent == On),
+      MaxFileKB(OfferedFileSizeLimit(MaxFileKBSetting.absent)),
       IniFile(std::make_unique<TIniFile>(ConfigFileName(AppPath))) {}
 
 TConfig::~TConfig() = default;
@@ -47,6 +51,8 @@ void TConfig::Load() {
     Camera = Read(*IniFile, CameraSetting);
     FullResolution = Read(*IniFile, FullResolutionSetting) == On;
     PhotoSize = Read(*IniFile, PhotoSizeSetting);
+    PrintSheet = Read(*IniFile, PrintSheetSetting) == On;
+    MaxFileKB = OfferedFileSizeLimit(Read(*IniFile, MaxFileKBSetting));
 }
 
 void TConfig::Save() {
@@ -63,6 +69,14 @@ void TConfig::SaveFullResolution() {
 
 void TConfig::SavePhotoSize() {
     Write({{PhotoSizeSetting.name, PhotoSize}});
+}
+
+void TConfig::SavePrintSheet() {
+    Write({{PrintSheetSetting.name, PrintSheet ? On : Off}});
+}
+
+void TConfig::SaveMaxFileKB() {
+    Write({{MaxFileKBSetting.name, QString::number(MaxFileKB)}});
 }
 
 void TConfig::Write(const TIniValues& values) {

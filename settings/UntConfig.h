@@ -32,6 +32,12 @@ public:
     // The id of the standard photo size chosen in the preview's menu (PhotoSizes.h); an
     // unknown one means the free cut.
     QString PhotoSize;
+    // With a standard photo size, a six-inch print sheet of copies is saved beside the
+    // photo. The preview's menu sets it.
+    bool PrintSheet;
+    // The largest JPG photo file, in KB of 1024 bytes; 0: no limit. Only the values
+    // FileSizeLimits.h offers; any other reads as 0.
+    int MaxFileKB;
     std::unique_ptr<TIniFile> IniFile;
 
     void Load();
@@ -40,6 +46,8 @@ public:
     void SaveCamera();
     void SaveFullResolution();
     void SavePhotoSize();
+    void SavePrintSheet();
+    void SaveMaxFileKB();
 
 private:
     void Write(const TIniValues& values);

@@ -40,6 +40,8 @@ void WatchDetectorLog(QtMsgType type, const QMessageLogContext& context, const Q
 
 const QString fullResolutionText = QStringLiteral("按摄像头分辨率保存照片");
 const QString photoSizesText = QStringLiteral("照片规格");
+const QString printSheetText = QStringLiteral("同时保存六寸排版");
+const QString fileSizeText = QStringLiteral("文件大小上限");
 
 QStringList Texts(const QMenu* menu) {
     QStringList texts;
@@ -138,10 +140,10 @@ private slots:
 
         TCameraMenu* menu = RightClickPreview();
         QVERIFY(menu);
-        QCOMPARE(Texts(menu),
-                 (QStringList{webcam.Name, documentCamera.Name,
-                              infrared.Name + QStringLiteral("（红外）"), QStringLiteral("-"),
-                              fullResolutionText, QStringLiteral("-"), photoSizesText}));
+        QCOMPARE(Texts(menu), (QStringList{webcam.Name, documentCamera.Name,
+                                           infrared.Name + QStringLiteral("（红外）"),
+                                           QStringLiteral("-"), fullResolutionText,
+                                           QStringLiteral("-"), photoSizesText, fileSizeText}));
         QVERIFY(Item(menu, webcam.Name)->isChecked());
         QVERIFY(!Item(menu, documentCamera.Name)->isChecked());
         QVERIFY(!Item(menu, fullResolutionText)->isChecked());
@@ -151,7 +153,7 @@ private slots:
         QVERIFY(read);
         QCOMPARE(read->role(), QAccessible::PopupMenu);
         QCOMPARE(read->text(QAccessible::Name), QStringLiteral("摄像头"));
-        QCOMPARE(read->childCount(), 7);
+        QCOMPARE(read->childCount(), 8);
         QCOMPARE(read->child(2)->text(QAccessible::Name),
                  infrared.Name + QStringLiteral("（红外）"));
         QVERIFY(read->child(0)->state().checked);
@@ -236,9 +238,9 @@ private slots:
         ShowForm();
         TCameraMenu* menu = RightClickPreview();
         QVERIFY(menu);
-        QCOMPARE(Texts(menu),
-                 (QStringList{QStringLiteral("未检测到摄像头"), QStringLiteral("-"),
-                              fullResolutionText, QStringLiteral("-"), photoSizesText}));
+        QCOMPARE(Texts(menu), (QStringList{QStringLiteral("未检测到摄像头"), QStringLiteral("-"),
+                                           fullResolutionText, QStringLiteral("-"), photoSizesText,
+                                           fileSizeText}));
         QVERIFY(!menu->actions().front()->isEnabled());
 
         FakeCameras::Plug(webcam);
@@ -279,7 +281,7 @@ private slots:
         QCOMPARE(OpenMenu(), menu);
         QCOMPARE(Texts(menu),
                  (QStringList{documentCamera.Name, QStringLiteral("-"), fullResolutionText,
-                              QStringLiteral("-"), photoSizesText}));
+                              QStringLiteral("-"), photoSizesText, fileSizeText}));
         QTRY_VERIFY(Item(menu, documentCamera.Name)->isChecked());
     }
 
@@ -310,15 +312,17 @@ private slots:
                                 QStringLiteral("二寸（413×579）"),
                                 QStringLiteral("身份证（358×441）"),
                                 QStringLiteral("护照（413×531）")};
-        QCOMPARE(Texts(sizes), names);
+        QCOMPARE(Texts(sizes), names + QStringList({QStringLiteral("-"), printSheetText}));
         QVERIFY(Item(sizes, names[0])->isChecked());
+        // The free cut has no print size for a sheet.
+        QVERIFY(!Item(sizes, printSheetText)->isEnabled());
 
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(sizesItem).center());
         QTRY_VERIFY(sizes->isVisible());
         QAccessibleInterface* read = QAccessible::queryAccessibleInterface(sizes);
         QVERIFY(read);
         QCOMPARE(read->text(QAccessible::Name), photoSizesText);
-        QCOMPARE(read->childCount(), names.size());
+        QCOMPARE(read->childCount(), names.size() + 2);
         QCOMPARE(read->child(1)->text(QAccessible::Name), names[1]);
         QVERIFY(read->child(0)->state().checked);
 
@@ -339,6 +343,7 @@ private slots:
         QMenu* again = Item(RightClickPreview(), photoSizesText)->menu();
         QVERIFY(Item(again, names[1])->isChecked());
         QVERIFY(!Item(again, names[0])->isChecked());
+        QVERIFY(Item(again, printSheetText)->isEnabled());
     }
 
     // The free cut never builds the face detector; choosing a size, once the preview shows
@@ -367,6 +372,84 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(detectorBuilt, 30000);
         QVERIFY(!detectorBuiltOnGuiThread);
         QCOMPARE(AppConfig->PhotoSize, QStringLiteral("idcard"));
+    }
+
+    // The print sheet, with a standard size: turned on, kept, and read back.
+    void printSheetIsKept() {
+        ShowForm();
+        AppConfig->PhotoSize = QStringLiteral("passport");
+        TCameraMenu* menu = RightClickPreview();
+        QMenu* sizes = Item(menu, photoSizesText)->menu();
+        QAction* item = Item(sizes, printSheetText);
+        QVERIFY(item->isEnabled() && item->isCheckable() && !item->isChecked());
+        QTest::mouseClick(menu, Qt::LeftButton, {},
+                          menu->actionGeometry(Item(menu, photoSizesText)).center());
+        QTRY_VERIFY(sizes->isVisible());
+        QTest::mouseClick(sizes, Qt::LeftButton, {}, sizes->actionGeometry(item).center());
+        QTRY_VERIFY(!OpenMenu());
+        QVERIFY(AppConfig->PrintSheet);
+        QVERIFY(ConfigFile().contains("PrintSheet=1"));
+        QVERIFY(FApplication.errors.isEmpty());
+
+        TConfig nextStart;
+        nextStart.Load();
+        QVERIFY(nextStart.PrintSheet);
+        QVERIFY(
+            Item(Item(RightClickPreview(), photoSizesText)->menu(), printSheetText)->isChecked());
+    }
+
+    // The file-size limits: one checked, "不限" at first; a choice is kept and read back.
+    void fileSizeLimitIsKept() {
+        ShowForm();
+        TCameraMenu* menu = RightClickPreview();
+        QAction* limitsItem = Item(menu, fileSizeText);
+        QVERIFY(limitsItem && limitsItem->menu());
+        QMenu* limits = limitsItem->menu();
+        const QStringList names{QStringLiteral("不限"),   QStringLiteral("20 KB"),
+                                QStringLiteral("30 KB"),  QStringLiteral("50 KB"),
+                                QStringLiteral("100 KB"), QStringLiteral("200 KB")};
+        QCOMPARE(Texts(limits), names);
+        QVERIFY(Item(limits, names[0])->isChecked());
+        for (const QAction* item : limits->actions())
+            QVERIFY(item->isEnabled());
+
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(limitsItem).center());
+        QTRY_VERIFY(limits->isVisible());
+        QAccessibleInterface* read = QAccessible::queryAccessibleInterface(limits);
+        QCOMPARE(read->text(QAccessible::Name), fileSizeText);
+        QCOMPARE(read->child(3)->text(QAccessible::Name), names[3]);
+        QTest::mouseClick(limits, Qt::LeftButton, {},
+                          limits->actionGeometry(Item(limits, names[3])).center());
+        QTRY_VERIFY(!OpenMenu());
+        QCOMPARE(AppConfig->MaxFileKB, 50);
+        QVERIFY(ConfigFile().contains("MaxFileKB=50"));
+
+        FForm.reset();
+        FConfig.reset();
+        FConfig = std::make_unique<ScopedAppConfig>();
+        AppConfig->Load();
+        QCOMPARE(AppConfig->MaxFileKB, 50);
+        ShowForm();
+        QMenu* again = Item(RightClickPreview(), fileSizeText)->menu();
+        QVERIFY(Item(again, names[3])->isChecked());
+        QVERIFY(!Item(again, names[0])->isChecked());
+    }
+
+    // Bitmaps have no limit: the choices are disabled, and a screen reader hears why.
+    void fileSizeLimitDisabledForBitmaps() {
+        AppConfig->PhotoType = QStringLiteral("BMP");
+        AppConfig->MaxFileKB = 30;
+        ShowForm();
+        QMenu* limits = Item(RightClickPreview(), fileSizeText)->menu();
+        const QString why = QStringLiteral("文件大小上限只适用于 JPG 照片");
+        for (const QAction* item : limits->actions()) {
+            QVERIFY(!item->isEnabled());
+            QCOMPARE(item->statusTip(), why);
+        }
+        QVERIFY(Item(limits, QStringLiteral("30 KB"))->isChecked());
+        QAccessibleInterface* read = QAccessible::queryAccessibleInterface(limits);
+        QCOMPARE(read->text(QAccessible::Description), why);
+        QVERIFY(read->child(0)->state().disabled);
     }
 
     // A config.ini that cannot be written: the box says so, and the choice holds for the run.

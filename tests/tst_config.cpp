@@ -28,7 +28,14 @@ void writeBytes(const QString& path, const QByteArray& bytes) {
     QCOMPARE(file.write(bytes), bytes.size());
 }
 
-enum Save { SavePhoto, SaveCamera, SaveFullResolution, SavePhotoSize };
+enum Save {
+    SavePhoto,
+    SaveCamera,
+    SaveFullResolution,
+    SavePhotoSize,
+    SavePrintSheet,
+    SaveMaxFileKB
+};
 
 // New values for every setting, of which a save writes its own.
 void changeAll(TConfig& config) {
@@ -37,6 +44,8 @@ void changeAll(TConfig& config) {
     config.Camera = u"/dev/video4"_s;
     config.FullResolution = true;
     config.PhotoSize = u"passport"_s;
+    config.PrintSheet = true;
+    config.MaxFileKB = 100;
 }
 
 void runSave(TConfig& config, int save) {
@@ -50,8 +59,14 @@ void runSave(TConfig& config, int save) {
     case SaveFullResolution:
         config.SaveFullResolution();
         break;
-    default:
+    case SavePhotoSize:
         config.SavePhotoSize();
+        break;
+    case SavePrintSheet:
+        config.SavePrintSheet();
+        break;
+    default:
+        config.SaveMaxFileKB();
         break;
     }
 }
@@ -135,6 +150,14 @@ private slots:
             << int(SavePhotoSize)
             << QByteArray("[Config]\nPhotoPath=/old\nPhotoType=JPG\nCamera=/dev/video0\n"
                           "FullResolution=0\nPhotoSize=passport\n");
+        QTest::newRow("SavePrintSheet")
+            << int(SavePrintSheet)
+            << QByteArray("[Config]\nPhotoPath=/old\nPhotoType=JPG\nCamera=/dev/video0\n"
+                          "FullResolution=0\nPrintSheet=1\n");
+        QTest::newRow("SaveMaxFileKB")
+            << int(SaveMaxFileKB)
+            << QByteArray("[Config]\nPhotoPath=/old\nPhotoType=JPG\nCamera=/dev/video0\n"
+                          "FullResolution=0\nMaxFileKB=100\n");
     }
     void savesWriteTheirKeys() {
         QFETCH(int, save);
@@ -193,6 +216,32 @@ private slots:
         QCOMPARE(PhotoSizeById(config.PhotoSize).Text(), name);
     }
 
+    // The print sheet is on only as "1"; the file-size limit only as one of those offered,
+    // else none.
+    void printSheetAndLimitRead_data() {
+        QTest::addColumn<QByteArray>("lines");
+        QTest::addColumn<bool>("printSheet");
+        QTest::addColumn<int>("maxFileKB");
+        QTest::newRow("absent") << QByteArray() << false << 0;
+        QTest::newRow("on, 50 KB") << QByteArray("PrintSheet=1\nMaxFileKB=50") << true << 50;
+        QTest::newRow("200 KB") << QByteArray("PrintSheet=0\nMaxFileKB=200") << false << 200;
+        QTest::newRow("not offered") << QByteArray("PrintSheet=true\nMaxFileKB=25") << false << 0;
+        QTest::newRow("not a number") << QByteArray("MaxFileKB=20KB") << false << 0;
+    }
+    void printSheetAndLimitRead() {
+        QFETCH(QByteArray, lines);
+        QFETCH(bool, printSheet);
+        QFETCH(int, maxFileKB);
+        TemporaryProgramFolder folder;
+        writeBytes(folder.file(u"config.ini"_s), "[Config]\n" + lines + '\n');
+        TConfig config;
+        QCOMPARE(config.PrintSheet, false);
+        QCOMPARE(config.MaxFileKB, 0);
+        config.Load();
+        QCOMPARE(config.PrintSheet, printSheet);
+        QCOMPARE(config.MaxFileKB, maxFileKB);
+    }
+
     // config.ini at the reader's limit of 1 MiB: a save that would make it larger fails
     // and changes nothing, not even the key that would have fitted alone.
     void failingSaveChangesNoKey_data() {
@@ -201,6 +250,8 @@ private slots:
         QTest::newRow("SaveCamera") << int(SaveCamera);
         QTest::newRow("SaveFullResolution: the key added") << int(SaveFullResolution);
         QTest::newRow("SavePhotoSize: the key added") << int(SavePhotoSize);
+        QTest::newRow("SavePrintSheet: the key added") << int(SavePrintSheet);
+        QTest::newRow("SaveMaxFileKB: the key added") << int(SaveMaxFileKB);
     }
     void failingSaveChangesNoKey() {
         QFETCH(int, save);

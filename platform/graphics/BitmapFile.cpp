@@ -2,13 +2,11 @@
 
 #include "Exception.h"
 #include "FileWrite.h"
+#include "ImageBytes.h"
 #include "RegularFile.h"
 
-#include <QBuffer>
-#include <QDir>
 #include <QFile>
 #include <QImageReader>
-#include <QImageWriter>
 #include <QtEndian>
 
 #include <algorithm>
@@ -28,12 +26,6 @@ constexpr quint32 BI_BITFIELDS = 3;
 
 QString InvalidBitmap() {
     return QStringLiteral("Bitmap image is not valid");
-}
-
-// The name as the messages show it: absolute, otherwise unchanged.
-QString FullFileName(const QString& fileName) {
-    return QDir::isAbsolutePath(fileName) ? fileName
-                                          : QDir::currentPath() + QLatin1Char('/') + fileName;
 }
 
 // What the headers say, as far as the checks and the plain reader need it.
@@ -151,31 +143,14 @@ void CoverPixelIndices(QImage& image) {
 // cannot be written.
 bool WriteImageFile(const QString& fileName, const QImage& image, const char* format, int quality,
                     TImageFileWrite mode) {
-    QByteArray bytes;
-    if (!image.isNull()) {
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        QImageWriter writer(&buffer, format);
-        writer.setQuality(quality);
-        writer.setOptimizedWrite(false);
-        writer.setProgressiveScanWrite(false);
-        if (!writer.write(image)) {
-            if (mode.silent)
-                return false;
-            throw CreateFileError(fileName, writer.errorString());
-        }
+    QString reason;
+    const std::optional<QByteArray> bytes = EncodeImage(image, format, quality, reason);
+    if (!bytes) {
+        if (mode.silent)
+            return false;
+        throw CreateFileError(fileName, reason);
     }
-    const TFileWriteResult result =
-        WriteWholeFile(fileName, bytes, {.sync = mode.sync, .followLink = false});
-    if (result || mode.silent)
-        return bool(result);
-    if (result.stage == TFileWriteResult::Create)
-        throw CreateFileError(fileName, result.reason);
-    if (result.stage == TFileWriteResult::Mixed)
-        throw EWriteError(QStringLiteral("Stream write error. %1 may now hold part of the new "
-                                         "content")
-                              .arg(FullFileName(fileName)));
-    throw EWriteError(QStringLiteral("Stream write error"));
+    return WriteEncodedFile(fileName, *bytes, mode);
 }
 
 } // namespace
