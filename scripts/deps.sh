@@ -13,7 +13,8 @@ declare -A purposes=(
            qt6-wayland qt6-translations-l10n liblapack3 libblas3"
     # gstreamer1.0-libav: the benchmark (run as a test too) weighs FFmpeg's JPEG decoder.
     # btrfs-progs: a copy-on-write file system for the save tests.
-    [test]="xvfb xauth xdotool gstreamer1.0-libav btrfs-progs"
+    # libjpeg62-turbo-dev: the camera tests encode frames as TurboJPEG cannot (arithmetic).
+    [test]="xvfb xauth xdotool gstreamer1.0-libav btrfs-progs libjpeg62-turbo-dev"
     [package]="dpkg-dev file desktop-file-utils appstream"
 )
 

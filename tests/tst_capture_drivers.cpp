@@ -54,6 +54,8 @@ private slots:
         QTest::newRow("other memory left out")
             << "video/x-raw(memory:DMABuf),width=640,height=480; video/x-raw,width=320,height=240"
             << window << raw(320, 240);
+        QTest::newRow("past what a snapshot may hold")
+            << "video/x-raw,width=16000,height=12000" << window << TCaptureFormat();
     }
 
     void formatChoice() {
@@ -70,39 +72,54 @@ private slots:
     void fullFrameChoice_data() {
         QTest::addColumn<QString>("offered");
         QTest::addColumn<TCaptureFormat>("chosen");
+        QTest::addColumn<QSize>("below");
         const auto raw = [](int w, int h) { return TCaptureFormat{"video/x-raw", QSize(w, h)}; };
         const auto jpeg = [](int w, int h) { return TCaptureFormat{"image/jpeg", QSize(w, h)}; };
+        const QString webcam = "image/jpeg,width=640,height=480,framerate=30/1; "
+                               "image/jpeg,width=1280,height=960,framerate=15/1; "
+                               "image/jpeg,width=1920,height=1080,framerate=15/1";
+        QTest::newRow("webcam: its largest size") << webcam << jpeg(1920, 1080) << QSize();
+        QTest::newRow("webcam below 1920x1080: the next size")
+            << webcam << jpeg(1280, 960) << QSize(1920, 1080);
+        QTest::newRow("webcam below 1280x960: the ordinary format")
+            << webcam << jpeg(640, 480) << QSize(1280, 960);
+        QTest::newRow("a size past what a snapshot may hold passed over")
+            << "image/jpeg,width=16000,height=12000,framerate=30/1; " + webcam << jpeg(1920, 1080)
+            << QSize();
         QTest::newRow("1080p webcam: JPEG where raw is too slow")
             << "video/x-raw,format=YUY2,width=640,height=480,framerate={30/1,15/1}; "
                "video/x-raw,format=YUY2,width=1920,height=1080,framerate=5/1; "
                "image/jpeg,width=640,height=480,framerate=30/1; "
                "image/jpeg,width=1920,height=1080,framerate={30/1,15/1}"
-            << jpeg(1920, 1080);
+            << jpeg(1920, 1080) << QSize();
         QTest::newRow("raw before JPEG when both are fast enough")
             << "image/jpeg,width=1280,height=960,framerate=30/1; "
                "video/x-raw,format=YUY2,width=1280,height=960,framerate=15/1"
-            << raw(1280, 960);
+            << raw(1280, 960) << QSize();
         QTest::newRow("the largest 4:3 part, not the largest frame")
             << "image/jpeg,width=1600,height=1200,framerate=30/1; "
                "image/jpeg,width=1920,height=1080,framerate=30/1"
-            << jpeg(1600, 1200);
+            << jpeg(1600, 1200) << QSize();
         QTest::newRow("raw only, its largest size too slow")
             << "video/x-raw,format=YUY2,width=640,height=480,framerate=30/1; "
                "video/x-raw,format=YUY2,width=2592,height=1944,framerate=[1/1,5/1]"
-            << raw(640, 480);
+            << raw(640, 480) << QSize();
         QTest::newRow("nothing fast enough: the ordinary format")
             << "video/x-raw,format=YUY2,width=640,height=480,framerate=10/1; "
                "image/jpeg,width=1920,height=1080,framerate=10/1"
-            << raw(640, 480);
+            << raw(640, 480) << QSize();
         QTest::newRow("size ranges and no rate told")
-            << "video/x-raw,format=NV12,width=[16,4096],height=[16,2160]" << raw(4096, 2160);
+            << "video/x-raw,format=NV12,width=[16,4096],height=[16,2160]" << raw(4096, 2160)
+            << QSize();
     }
 
     // The camera's full frame, for photos at its resolution.
     void fullFrameChoice() {
         QFETCH(QString, offered);
         QFETCH(TCaptureFormat, chosen);
-        const TCaptureFormat format = ChooseFullFrameFormat(offered.toUtf8(), QSize(446, 334));
+        QFETCH(QSize, below);
+        const TCaptureFormat format =
+            ChooseFullFrameFormat(offered.toUtf8(), QSize(446, 334), below);
         QCOMPARE(format.MediaType, chosen.MediaType);
         QCOMPARE(format.Size, chosen.Size);
     }

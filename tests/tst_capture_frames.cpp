@@ -1,10 +1,14 @@
 #include <gst/gst.h>
 
 #include "CaptureDrivers.h"
+#include "CaptureFormat.h"
 #include "CapturePipeline.h"
 #include "GStreamer.h"
 #include "GstHandles.h"
 #include "support/CaptureTestSupport.h"
+#include "support/FakeCameras.h"
+
+#include <turbojpeg.h>
 
 #include <QtTest>
 #include <atomic>
@@ -16,17 +20,47 @@ using namespace std::chrono_literals;
 
 const QSize windowSize(446, 334);
 
-QString Source(const QString& mediaType, QSize size, const QString& pattern = "smpte") {
+// A camera's description; its JPEG frames pass through lanyemisbehave with the given
+// properties when there are any (FakeCameras.h).
+QString Source(const QString& mediaType, QSize size, const QString& pattern = "smpte",
+               const QString& misbehaviour = {}) {
     QString description = QStringLiteral("videotestsrc is-live=true pattern=%1 ! "
                                          "video/x-raw,width=%2,height=%3,framerate=30/1")
                               .arg(pattern)
                               .arg(size.width())
                               .arg(size.height());
     if (mediaType == QLatin1String("image/jpeg"))
-        description += QStringLiteral(" ! jpegenc ! image/jpeg,width=%1,height=%2")
-                           .arg(size.width())
-                           .arg(size.height());
+        description +=
+            QStringLiteral(" ! jpegenc%1 ! image/jpeg,width=%2,height=%3")
+                .arg(misbehaviour.isEmpty() ? QString()
+                                            : QStringLiteral(" ! lanyemisbehave ") + misbehaviour)
+                .arg(size.width())
+                .arg(size.height());
     return description;
+}
+
+// The frame decoded as TurboJPEG decodes at its most accurate, cut to its 4:3 part; with
+// fast set, as a preview decodes it.
+QImage DecodedByTurboJpeg(GstBuffer* frame, bool fast) {
+    GstMapInfo map;
+    if (!frame || !gst_buffer_map(frame, &map, GST_MAP_READ))
+        return {};
+    const auto unmap = qScopeGuard([&] { gst_buffer_unmap(frame, &map); });
+    tjhandle handle = tjInitDecompress();
+    const auto destroy = qScopeGuard([&] { tjDestroy(handle); });
+    int width = 0;
+    int height = 0;
+    int subsampling = 0;
+    int colourspace = 0;
+    if (tjDecompressHeader3(handle, map.data, map.size, &width, &height, &subsampling,
+                            &colourspace) != 0)
+        return {};
+    QImage image(width, height, QImage::Format_RGB32);
+    const int flags = fast ? TJFLAG_FASTDCT | TJFLAG_FASTUPSAMPLE : TJFLAG_ACCURATEDCT;
+    if (tjDecompress2(handle, map.data, map.size, image.bits(), width, int(image.bytesPerLine()),
+                      height, TJPF_BGRX, flags) != 0)
+        return {};
+    return image.copy(FourThirdsPart(image.size()));
 }
 
 // What a camera on a busy bus does to some of its JPEG frames: cut inside the header, cut
@@ -81,28 +115,6 @@ TCaptureDriver SpoilingDriver(const QString& description, TSpoiler* spoiler) {
         return source;
     };
     return driver;
-}
-
-// The camera log's lines at warning level and above, from any thread. The category's
-// default filter is the one in force: warnings need no switching on.
-struct TCameraLog {
-    QMutex Mutex;
-    QStringList Warnings;
-    QtMessageHandler Previous = nullptr;
-};
-TCameraLog cameraLog;
-
-void CollectCameraWarnings(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-    if (qstrcmp(context.category, "lanye.camera") == 0 && type != QtDebugMsg && type != QtInfoMsg) {
-        QMutexLocker lock(&cameraLog.Mutex);
-        cameraLog.Warnings << text;
-    }
-    cameraLog.Previous(type, context, text);
-}
-
-QStringList CameraWarnings() {
-    QMutexLocker lock(&cameraLog.Mutex);
-    return cameraLog.Warnings;
 }
 
 // The SMPTE bars of a 1280 x 720 or 640 x 480 test picture, or of the centred 4:3 part of
@@ -205,10 +217,11 @@ class TestCaptureFrames : public QObject {
 private slots:
     void initTestCase() {
         InitGStreamer();
-        cameraLog.Previous = qInstallMessageHandler(CollectCameraWarnings);
+        FakeCameras::Register();
+        CollectCameraWarnings(true);
     }
 
-    void cleanupTestCase() { qInstallMessageHandler(cameraLog.Previous); }
+    void cleanupTestCase() { CollectCameraWarnings(false); }
 
     void init() {
         FSpoiler.Frames = 0;
@@ -217,8 +230,7 @@ private slots:
         FShownSpoilt = 0;
         FLastShown = QImage();
         FStopped = 0;
-        QMutexLocker lock(&cameraLog.Mutex);
-        cameraLog.Warnings.clear();
+        ClearCameraWarnings();
     }
 
     void cleanup() {
@@ -377,6 +389,106 @@ private slots:
         const QImage frame = FPipeline->CurrentFrame();
         QCOMPARE(frame.size(), snapshot);
         QVERIFY(ShowsBars(frame, part));
+    }
+
+    void framesWithBytesAfterTheirEndAreShown_data() {
+        QTest::addColumn<QString>("misbehaviour");
+        QTest::newRow("64 bytes of 0xFF") << "trailing-ff=64";
+        QTest::newRow("a few bytes of text") << "trailing-text=FRAME-END";
+        QTest::newRow("0xFF bytes, then text") << "trailing-ff=16 trailing-text=UVC";
+    }
+
+    // A camera or capture chip that appends bytes to each JPEG frame is shown whole and
+    // snapshotted, without a word in the log.
+    void framesWithBytesAfterTheirEndAreShown() {
+        QFETCH(QString, misbehaviour);
+        Start(DescribedCaptureDriver(Source("image/jpeg", {640, 480}, "smpte", misbehaviour)),
+              true);
+        QVERIFY(FPipeline);
+        QTRY_VERIFY_WITH_TIMEOUT(FShown >= 5, 5000);
+        QCOMPARE(FShownSpoilt, 0);
+        const QImage frame = FPipeline->CurrentFrame();
+        QCOMPARE(frame.size(), QSize(640, 480));
+        QVERIFY(ShowsWholeBars(frame));
+        QVERIFY(!FPipeline->Failed());
+        QCOMPARE(CameraWarnings(), QStringList());
+    }
+
+    void framesDeclaringAnotherSizeAreSpoilt_data() {
+        QTest::addColumn<int>("every");
+        QTest::addColumn<QSize>("declared");
+        QTest::newRow("every frame declares 65000 x 65000") << 1 << QSize(65000, 65000);
+        QTest::newRow("every frame declares 320 x 240") << 1 << QSize(320, 240);
+        QTest::newRow("every 2nd frame declares 16000 x 12000") << 2 << QSize(16000, 12000);
+    }
+
+    // A JPEG frame whose header declares another size than the camera's format is spoilt,
+    // never decoded: among whole frames it is skipped; a camera that sends nothing else is
+    // lost once they have kept coming for three seconds. The log tells why.
+    void framesDeclaringAnotherSizeAreSpoilt() {
+        QFETCH(int, every);
+        QFETCH(QSize, declared);
+        const QString misbehaviour = QStringLiteral("every=%1 declare-width=%2 declare-height=%3")
+                                         .arg(every)
+                                         .arg(declared.width())
+                                         .arg(declared.height());
+        Start(DescribedCaptureDriver(Source("image/jpeg", {640, 480}, "smpte", misbehaviour)),
+              true);
+        QVERIFY(FPipeline);
+        if (every == 1) {
+            QTRY_COMPARE_WITH_TIMEOUT(FStopped, 1, 10000);
+            QVERIFY2(FStoppedAfter >= 3000, qPrintable(QString::number(FStoppedAfter)));
+            QCOMPARE(FPipeline->Failure(), TCapturePipeline::TFailure::Frames);
+            QCOMPARE(FShown, 0);
+            QVERIFY(FPipeline->CurrentFrame().isNull());
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(FShown >= 5, 5000);
+            QCOMPARE(FShownSpoilt, 0);
+            for (int snapshot = 0; snapshot < 3; ++snapshot) {
+                const QImage frame = FPipeline->CurrentFrame();
+                QCOMPARE(frame.size(), QSize(640, 480));
+                QVERIFY(ShowsWholeBars(frame));
+                QTest::qWait(50);
+            }
+            QVERIFY(!FPipeline->Failed());
+        }
+        const QString why = QStringLiteral("refused: its header declares %1 x %2, its format "
+                                           "640 x 480")
+                                .arg(declared.width())
+                                .arg(declared.height());
+        QTRY_VERIFY_WITH_TIMEOUT(Count(CameraWarnings(), why) == 1, 5000);
+    }
+
+    void snapshotIsTheAccurateDecodeOfItsFrame_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("showing");
+        QTest::addColumn<bool>("fullFrame");
+        QTest::newRow("640x480 MJPEG, shown at its own size") << QSize(640, 480) << true << false;
+        QTest::newRow("640x480 MJPEG, not shown") << QSize(640, 480) << false << false;
+        QTest::newRow("1920x1080 MJPEG, its full frame shown at 1/2")
+            << QSize(1920, 1080) << true << true;
+    }
+
+    // Whatever the preview decoded, and at whatever scale, the snapshot is the accurate
+    // full-size decode of the compressed frame it keeps, not the preview's faster one.
+    void snapshotIsTheAccurateDecodeOfItsFrame() {
+        QFETCH(QSize, size);
+        QFETCH(bool, showing);
+        QFETCH(bool, fullFrame);
+        Start(DescribedCaptureDriver(Source("image/jpeg", size, "pinwheel")), showing, windowSize,
+              fullFrame);
+        QVERIFY(FPipeline);
+        if (showing)
+            QTRY_VERIFY_WITH_TIMEOUT(FShown >= 3, 10000);
+        else
+            QTRY_VERIFY_WITH_TIMEOUT(FPipeline->HasFrame(), 10000);
+        const TCapturePipeline::TSnapshot snapshot = FPipeline->Snapshot();
+        QVERIFY(snapshot.Kept.Buffer);
+        const QImage taken = snapshot.Decode();
+        const QImage accurate = DecodedByTurboJpeg(snapshot.Kept.Buffer.get(), false);
+        QCOMPARE(taken.size(), FourThirdsPart(size).size());
+        QVERIFY(taken == accurate);
+        QVERIFY(taken != DecodedByTurboJpeg(snapshot.Kept.Buffer.get(), true));
     }
 
     void missingElement_data() {

@@ -4,9 +4,11 @@
 
 #include "CaptureDrivers.h"
 #include "CaptureWindow.h"
+#include "GStreamer.h"
 #include "GstHandles.h"
 #include "Vfw.h"
 #include "support/CaptureTestSupport.h"
+#include "support/FakeCameras.h"
 #include "support/TestSupport.h"
 
 #include <QtTest>
@@ -27,6 +29,17 @@ const QString fullHdWebcam =
     Camera(QStringLiteral("image/jpeg,width=640,height=480,framerate=15/1; "
                           "image/jpeg,width=1920,height=1080,framerate=15/1"),
            true);
+// A 1080p MJPEG webcam that fails, as one short of USB bandwidth, to stream any size of
+// more pixels than given.
+QString BandwidthShortWebcam(qint64 maxPixels) {
+    return QStringLiteral("videotestsrc is-live=true pattern=smpte ! jpegenc ! "
+                          "lanyemisbehave max-pixels=%1 ! capsfilter caps=\"%2\"")
+        .arg(maxPixels)
+        .arg(QStringLiteral("image/jpeg,width=640,height=480,framerate=30/1; "
+                            "image/jpeg,width=1280,height=960,framerate=15/1; "
+                            "image/jpeg,width=1920,height=1080,framerate=15/1"));
+}
+
 // Its largest size comes at 5 frames a second only: the next one is its full frame.
 const QString slowLargeRawCamera =
     Camera(QStringLiteral("video/x-raw,format=YUY2,width=640,height=480,framerate=30/1; "
@@ -107,7 +120,16 @@ class TestCaptureFullFrame : public QObject {
     }
 
 private slots:
+    void initTestCase() {
+        InitGStreamer();
+        FakeCameras::Register();
+        CollectCameraWarnings(true);
+    }
+
+    void cleanupTestCase() { CollectCameraWarnings(false); }
+
     void init() {
+        ClearCameraWarnings();
         FParent = std::make_unique<QWidget>();
         FParent->resize(500, 400);
         FParent->show();
@@ -143,6 +165,49 @@ private slots:
         const QImage written = Snapshot(window);
         QCOMPARE(written.size(), snapshot);
         QVERIFY(ShowsBars(written, snapshot == QSize(1440, 1080)));
+    }
+
+    void cameraFailingAtItsLargestSize_data() {
+        QTest::addColumn<qint64>("maxPixels");
+        QTest::addColumn<QStringList>("givenUp");
+        QTest::addColumn<QSize>("snapshot"); // invalid: none
+        QTest::newRow("fails at 1920x1080: shown at 1280x960")
+            << qint64(1280 * 960) << QStringList{"image/jpeg 1920x1080"} << QSize(1280, 960);
+        QTest::newRow("fails above 640x480: its ordinary format")
+            << qint64(640 * 480) << QStringList{"image/jpeg 1920x1080", "image/jpeg 1280x960"}
+            << QSize(640, 480);
+        QTest::newRow("fails at every size")
+            << qint64(1000) << QStringList{"image/jpeg 1920x1080", "image/jpeg 1280x960"}
+            << QSize();
+    }
+
+    // With the full frame wanted, a camera that cannot stream its largest size is shown at
+    // the next smaller size that qualifies, and at last in its ordinary format; the log
+    // names each size given up and why. One that fails at every size says so.
+    void cameraFailingAtItsLargestSize() {
+        QFETCH(qint64, maxPixels);
+        QFETCH(QStringList, givenUp);
+        QFETCH(QSize, snapshot);
+        UseDriver(BandwidthShortWebcam(maxPixels));
+        const HWND window = Connect(true);
+        QTRY_VERIFY_WITH_TIMEOUT(!Window(window)->Connecting(), 20000);
+        if (snapshot.isValid()) {
+            QVERIFY(Window(window)->Connected());
+            const QImage written = Snapshot(window);
+            QCOMPARE(written.size(), snapshot);
+            QVERIFY(ShowsBars(written, false));
+        } else {
+            QCOMPARE(Window(window)->StatusText(),
+                     QStringLiteral("摄像头无法打开，可能正被其他程序使用"));
+            QCOMPARE(Window(window)->FramesShown(), 0);
+        }
+        const QStringList gaveUp = CameraWarnings().filter(QStringLiteral("gave up"));
+        QCOMPARE(gaveUp.size(), givenUp.size());
+        for (int i = 0; i < givenUp.size(); ++i) {
+            QVERIFY2(gaveUp[i].contains(givenUp[i]), qPrintable(gaveUp[i]));
+            QVERIFY2(gaveUp[i].contains(QStringLiteral("too little USB bandwidth")),
+                     qPrintable(gaveUp[i]));
+        }
     }
 
     // Changing the wish while the picture is shown reconnects in the new size at once, and

@@ -1,11 +1,12 @@
 // Cameras that misbehave, through the main window and its capture window on real
-// GStreamer: one that never delivers a frame, one whose frames change size while
-// streaming, and one that fails while the window is open; and a snapshot onto a disk that
-// is full or read-only. Each time the window says what it can, goes on answering clicks,
+// GStreamer: one that never delivers a frame, one whose frames declare a size that is not
+// their format's, and one that fails while the window is open; and a snapshot onto a disk
+// that is full or read-only. Each time the window says what it can, goes on answering clicks,
 // and a snapshot never spoils the picture already saved.
 #include "Camera.h"
 #include "CaptureDrivers.h"
 #include "CaptureWindow.h"
+#include "GStreamer.h"
 #include "Photo.h"
 #include "SnapshotFile.h"
 #include "TBitmap.h"
@@ -14,6 +15,7 @@
 #include "TPicture.h"
 #include "UntConfig.h"
 #include "support/CaptureTestSupport.h"
+#include "support/FakeCameras.h"
 #include "support/SmallVolume.h"
 #include "support/TestSupport.h"
 
@@ -40,8 +42,8 @@ QString LiveSource(QSize size, const QString& properties = {}) {
 
 // Frames of the first size (the SMPTE bars) for about two seconds, then of the second size
 // (plain green) for good. The MJPEG driver goes on claiming the first size, as some
-// cameras do, so the decoder renegotiates when the size changes; raw frames cannot get
-// past the size the pipeline chose. The switch tells no formats before it runs, so what
+// cameras do, so its frames then declare another size than their format; raw frames cannot
+// get past the size the pipeline chose. The switch tells no formats before it runs, so what
 // follows it does.
 QString SizeChangingDriver(QSize first, QSize second, bool mjpeg) {
     const QString encode = mjpeg ? QStringLiteral(" ! jpegenc") : QString();
@@ -74,14 +76,6 @@ bool ShowsBars(const QImage& picture) {
     const int y = picture.height() / 4;
     return Near(picture.pixelColor(picture.width() / 14, y), Qt::white) &&
            Near(picture.pixelColor(picture.width() * 13 / 14, y), Qt::blue);
-}
-
-bool ShowsGreen(const QImage& picture) {
-    for (QPoint at : {QPoint(2, 2), QPoint(picture.width() - 3, picture.height() - 3),
-                      QPoint(picture.width() / 2, picture.height() / 2)})
-        if (!Near(picture.pixelColor(at), Qt::green))
-            return false;
-    return true;
 }
 
 // A line of light text across the middle of a black picture.
@@ -164,6 +158,11 @@ class TestFaultsCamera : public QObject {
     }
 
 private slots:
+    void initTestCase() {
+        InitGStreamer();
+        FakeCameras::Register();
+    }
+
     void init() {
         FCache = std::make_unique<QTemporaryDir>();
         qputenv("XDG_CACHE_HOME", QFile::encodeName(FCache->path()));
@@ -265,39 +264,38 @@ private slots:
         QVERIFY(!closing);
     }
 
-    void framesChangeSizeWhileStreaming_data() {
-        QTest::addColumn<QSize>("first");
-        QTest::addColumn<QSize>("second");
-        QTest::newRow("shrinks") << QSize(640, 480) << QSize(320, 240);
-        QTest::newRow("grows") << QSize(320, 240) << QSize(800, 600);
+    void hugeHeadersAmongWholeFrames_data() {
+        QTest::addColumn<QSize>("declared");
+        QTest::newRow("16000 x 12000") << QSize(16000, 12000);
+        QTest::newRow("65000 x 65000") << QSize(65000, 65000);
     }
 
-    void framesChangeSizeWhileStreaming() {
-        QFETCH(QSize, first);
-        QFETCH(QSize, second);
-        UseDriver(SizeChangingDriver(first, second, true));
+    // Every other frame of a 640 x 480 MJPEG camera declares a huge size: those frames are
+    // skipped, the picture goes on, and a snapshot holds a whole frame at once, which the cut
+    // dialog shows.
+    void hugeHeadersAmongWholeFrames() {
+        QFETCH(QSize, declared);
+        UseDriver(LiveSource({640, 480}, QStringLiteral("pattern=smpte")) +
+                  QStringLiteral(" ! jpegenc ! lanyemisbehave every=2 declare-width=%1 "
+                                 "declare-height=%2 ! %3")
+                      .arg(declared.width())
+                      .arg(declared.height())
+                      .arg(Caps("image/jpeg", {640, 480})));
         TFormCamera* form = ShowForm();
         TCaptureWindow* window = CurrentCaptureWindow();
         QVERIFY(window->Connected());
-
-        QCOMPARE(TakeSnapshot(), first);
-        QByteArray written = FileContent(SnapshotFileName());
-        QCOMPARE(WholeBmpSize(written), first);
-        QVERIFY(ShowsBars(QImage::fromData(written, "BMP")));
-
-        // The new frames are painted, stretched over the preview, and keep coming.
-        const QRect preview = window->geometry();
-        QTRY_VERIFY_WITH_TIMEOUT(ShowsGreen(form->grab(preview).toImage()), 8000);
         const int shown = window->FramesShown();
-        QTRY_VERIFY_WITH_TIMEOUT(window->FramesShown() > shown + 2, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(window->FramesShown() > shown + 5, 5000);
+        QVERIFY(ShowsBars(form->grab(window->geometry()).toImage()));
+        for (int shot = 0; shot < 3; ++shot) {
+            QCOMPARE(TakeSnapshot(), QSize(640, 480));
+            const QByteArray written = FileContent(SnapshotFileName());
+            QCOMPARE(WholeBmpSize(written), QSize(640, 480));
+            QVERIFY(ShowsBars(QImage::fromData(written, "BMP")));
+        }
         QVERIFY(window->Connected());
-        QVERIFY(window->StatusText().isEmpty());
-
-        QCOMPARE(TakeSnapshot(), second);
-        written = FileContent(SnapshotFileName());
-        QCOMPARE(WholeBmpSize(written), second);
-        QVERIFY(ShowsGreen(QImage::fromData(written, "BMP")));
         QVERIFY(FApplication.messages.isEmpty());
+        QVERIFY(FApplication.errors.isEmpty());
     }
 
     void cameraFailsWhileTheWindowIsOpen_data() {
@@ -307,6 +305,10 @@ private slots:
             << LiveSource({640, 480}) + QStringLiteral(" ! identity error-after=30");
         QTest::newRow("raw frames change size")
             << SizeChangingDriver({640, 480}, {320, 240}, false);
+        QTest::newRow("JPEG frames shrink against their format")
+            << SizeChangingDriver({640, 480}, {320, 240}, true);
+        QTest::newRow("JPEG frames grow against their format")
+            << SizeChangingDriver({320, 240}, {800, 600}, true);
     }
 
     void cameraFailsWhileTheWindowIsOpen() {

@@ -1,7 +1,8 @@
 // Bitmap files that promise less than their pixels need: run-length data that ends before
 // the picture is full (the pixels no run reaches read as colour 0 of the palette, never as
 // whatever memory held before), and pixels that name colours past the end of the palette
-// (they read as black, and a copy saved again shows the same).
+// (they read as black, and a copy saved again shows the same). And the one bound on a
+// bitmap's size, which the writer and the reader keep alike.
 #include "BitmapFile.h"
 
 #include <QFile>
@@ -131,6 +132,37 @@ private slots:
         const QString again = dir.filePath(QStringLiteral("again.bmp"));
         QVERIFY(WriteBitmapFile(again, read, {}));
         QCOMPARE(letters(ReadBitmapFile(again)), picture);
+    }
+
+    void oneBoundForWriterAndReader_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("within");
+        QTest::newRow("at the bound") << QSize(8192, 8192) << true;
+        QTest::newRow("one row past it") << QSize(8192, 8193) << false;
+        QTest::newRow("one column past it") << QSize(8193, 8192) << false;
+    }
+
+    // What the writer writes, the reader reads back; what the reader would refuse, the
+    // writer does not write. One-bit pictures keep the files small.
+    void oneBoundForWriterAndReader() {
+        QFETCH(QSize, size);
+        QFETCH(bool, within);
+        QImage picture(size, QImage::Format_Mono);
+        picture.fill(1);
+        const QString file = dir.filePath(QStringLiteral("bound.bmp"));
+        QFile::remove(file);
+        if (within) {
+            QVERIFY(WriteBitmapFile(file, picture, {}));
+            QCOMPARE(ReadBitmapFile(file).size(), size);
+            return;
+        }
+        QVERIFY_THROWS_EXCEPTION(EFCreateError, WriteBitmapFile(file, picture, {}));
+        QVERIFY(!WriteBitmapFile(file, picture, {.sync = false, .silent = true}));
+        QVERIFY(!QFile::exists(file));
+        const qsizetype rowBytes = (size.width() + 31) / 32 * 4;
+        const QByteArray claiming = bitmap(1, BI_RGB, size.width(), size.height(),
+                                           QByteArray(rowBytes * size.height(), '\0'), 2);
+        QVERIFY_THROWS_EXCEPTION(EInvalidGraphic, ReadBitmapFile(written(claiming)));
     }
 };
 

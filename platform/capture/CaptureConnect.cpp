@@ -15,10 +15,10 @@ struct TCaptureConnect::TState {
 
 TCaptureConnect::TCaptureConnect(int index, QSize window,
                                  TCapturePipeline::TNotifications notifications, TProgress progress,
-                                 bool fullFrame)
+                                 bool fullFrame, QSize below)
     : FState(std::make_shared<TState>()) {
     CaptureThreads::Run([state = FState, index, window, notifications = std::move(notifications),
-                         progress = std::move(progress), fullFrame] {
+                         progress = std::move(progress), fullFrame, below] {
         std::unique_ptr<CaptureThreads::TBusy> opening; // until a pipeline not taken has stopped
         TOutcome outcome;
         const TCaptureDriverList drivers = CaptureDrivers();
@@ -36,9 +36,10 @@ TCaptureConnect::TCaptureConnect(int index, QSize window,
             if (!opening)
                 return;
             TCapturePipeline::TStart started =
-                TCapturePipeline::Start(driver, window, notifications, fullFrame);
+                TCapturePipeline::Start(driver, window, notifications, fullFrame, below);
             outcome.Pipeline = std::move(started.Pipeline);
             outcome.Failure = started.Failure;
+            outcome.Attempt = std::move(started.Attempt);
         }
         std::unique_lock lock(state->Mutex);
         if (state->Cancelled) {

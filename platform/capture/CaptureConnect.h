@@ -22,6 +22,7 @@ public:
         QString Name;
         std::unique_ptr<TCapturePipeline> Pipeline; // null when it could not start
         TCapturePipeline::TFailure Failure = TCapturePipeline::TFailure::None;
+        TCapturePipeline::TAttempt Attempt;
     };
 
     // Called on the attempt's thread, so they should only post: Listed with the keys of
@@ -33,9 +34,10 @@ public:
         std::function<void()> Finished;
     };
 
-    // fullFrame: the camera's full frame rather than its ordinary format (TCapturePipeline).
+    // fullFrame: the camera's full frame rather than its ordinary format, below the given
+    // size when there is one (TCapturePipeline::Start).
     TCaptureConnect(int index, QSize window, TCapturePipeline::TNotifications notifications,
-                    TProgress progress, bool fullFrame = false);
+                    TProgress progress, bool fullFrame = false, QSize below = {});
     ~TCaptureConnect();
     TCaptureConnect(const TCaptureConnect&) = delete;
     TCaptureConnect& operator=(const TCaptureConnect&) = delete;

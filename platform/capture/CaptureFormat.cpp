@@ -1,5 +1,6 @@
 #include "CaptureFormat.h"
 
+#include "BitmapFile.h"
 #include "GstHandles.h"
 
 #include <gst/gst.h>
@@ -98,7 +99,7 @@ TCaptureFormat ChooseCaptureFormat(const GstCaps* offered, QSize window) {
         const char* type = gst_structure_get_name(structure);
         if (!g_str_equal(type, rawVideo) && !g_str_equal(type, jpeg))
             continue;
-        if (const auto size = NearestSize(structure, ordinarySize))
+        if (const auto size = NearestSize(structure, ordinarySize); size && FitsBitmapLimit(*size))
             candidates.push_back({type, *size});
     }
 
@@ -123,7 +124,7 @@ TCaptureFormat ChooseCaptureFormat(const GstCaps* offered, QSize window) {
     return best ? *best : TCaptureFormat();
 }
 
-TCaptureFormat ChooseFullFrameFormat(const GstCaps* offered, QSize window) {
+TCaptureFormat ChooseFullFrameFormat(const GstCaps* offered, QSize window, QSize below) {
     // Ranges and lists of sizes are fixated toward the largest.
     constexpr QSize largest(1 << 15, 1 << 15);
     std::optional<std::pair<TCaptureFormat, std::tuple<qint64, bool, bool>>> best;
@@ -136,9 +137,11 @@ TCaptureFormat ChooseFullFrameFormat(const GstCaps* offered, QSize window) {
         if (HighestRate(structure).value_or(FullFrameRate) < FullFrameRate)
             continue;
         const auto size = NearestSize(structure, largest);
-        if (!size || *size == largest)
+        if (!size || *size == largest || !FitsBitmapLimit(*size))
             continue;
         const QSize shown = FourThirdsPart(*size).size();
+        if (!below.isEmpty() && Area(shown) >= Area(FourThirdsPart(below).size()))
+            continue;
         // Larger first, then 4:3, then raw video.
         const auto rank = std::tuple(-Area(shown), shown != *size, g_str_equal(type, jpeg));
         if (!best || rank < best->second)
@@ -147,9 +150,9 @@ TCaptureFormat ChooseFullFrameFormat(const GstCaps* offered, QSize window) {
     return best ? best->first : ChooseCaptureFormat(offered, window);
 }
 
-TCaptureFormat ChooseFullFrameFormat(const QByteArray& offered, QSize window) {
+TCaptureFormat ChooseFullFrameFormat(const QByteArray& offered, QSize window, QSize below) {
     const TGstCaps caps(gst_caps_from_string(offered.constData()), TRefMode::HasRef);
-    return ChooseFullFrameFormat(caps.get(), window);
+    return ChooseFullFrameFormat(caps.get(), window, below);
 }
 
 TCaptureFormat ChooseCaptureFormat(const QByteArray& offered, QSize window) {

@@ -17,6 +17,8 @@ struct TCaptureFormat {
     bool operator==(const TCaptureFormat&) const = default;
 };
 
+// Both choices pass over sizes past BitmapPixelLimit: no snapshot could hold their frames.
+
 // The camera's ordinary format among what it offers, judged by the part of each size that
 // is shown (FourThirdsPart): 640 x 480 where offered; otherwise, among the sizes whose part
 // covers the window, 4:3 sizes first and then the smallest; otherwise the largest part,
@@ -30,9 +32,10 @@ TCaptureFormat ChooseCaptureFormat(const QByteArray& offered, QSize window);
 // part among those it offers at FullFrameRate frames a second or more (sizes offered more
 // slowly are passed over, so JPEG comes before raw video that would be too slow at that
 // size), raw video before JPEG at the same size. The ordinary format when nothing is
-// offered that fast.
-TCaptureFormat ChooseFullFrameFormat(const GstCaps* offered, QSize window);
-TCaptureFormat ChooseFullFrameFormat(const QByteArray& offered, QSize window);
+// offered that fast. below, when given: only sizes whose shown part is smaller than
+// below's are taken, as when the camera could not stream that size.
+TCaptureFormat ChooseFullFrameFormat(const GstCaps* offered, QSize window, QSize below = {});
+TCaptureFormat ChooseFullFrameFormat(const QByteArray& offered, QSize window, QSize below = {});
 inline constexpr int FullFrameRate = 15;
 
 // Whether the camera can be shown in colour: it offers colour raw video or JPEG in system

@@ -87,19 +87,21 @@ TCapturePipeline::~TCapturePipeline() {
 }
 
 TCapturePipeline::TStart TCapturePipeline::Start(const TCaptureDriver& driver, QSize window,
-                                                 TNotifications notifications, bool fullFrame) {
+                                                 TNotifications notifications, bool fullFrame,
+                                                 QSize below) {
     InitGStreamer();
     std::unique_ptr<TCapturePipeline> pipeline(new TCapturePipeline(std::move(notifications)));
-    TFailure failure = pipeline->Build(driver, window, fullFrame);
+    TFailure failure = pipeline->Build(driver, window, fullFrame, below);
     if (failure == TFailure::None)
         failure = pipeline->MarkStarted();
+    TAttempt attempt = pipeline->Attempt();
     if (failure != TFailure::None)
-        return {nullptr, failure};
-    return {std::move(pipeline), TFailure::None};
+        return {nullptr, failure, std::move(attempt)};
+    return {std::move(pipeline), TFailure::None, std::move(attempt)};
 }
 
 TCapturePipeline::TFailure TCapturePipeline::Build(const TCaptureDriver& driver, QSize window,
-                                                   bool fullFrame) {
+                                                   bool fullFrame, QSize below) {
     const TGstElement source(driver.CreateSource ? driver.CreateSource() : nullptr,
                              TRefMode::NeedsRef);
     if (!source) {
@@ -120,11 +122,17 @@ TCapturePipeline::TFailure TCapturePipeline::Build(const TCaptureDriver& driver,
     TGstCaps offered(gst_pad_query_caps(sourcePad.get(), nullptr), TRefMode::HasRef);
     if (offered && gst_caps_is_any(offered.get()) && !driver.OfferedCaps.isEmpty())
         offered = TGstCaps(gst_caps_from_string(driver.OfferedCaps.constData()), TRefMode::HasRef);
-    const TCaptureFormat format = fullFrame ? ChooseFullFrameFormat(offered.get(), window)
-                                            : ChooseCaptureFormat(offered.get(), window);
+    const TCaptureFormat ordinary = ChooseCaptureFormat(offered.get(), window);
+    const TCaptureFormat format =
+        fullFrame ? ChooseFullFrameFormat(offered.get(), window, below) : ordinary;
     if (!format.IsValid()) {
         qCWarning(lcCamera).noquote() << "no format to show among" << CapsText(offered.get());
         return TFailure::NoFormat;
+    }
+    {
+        QMutexLocker lock(&FMutex);
+        FAttempt.Format = format;
+        FAttempt.AboveOrdinary = format != ordinary;
     }
 
     const bool jpeg = format.MediaType == "image/jpeg";
@@ -219,11 +227,12 @@ TCapturePipeline::TFailure TCapturePipeline::MarkStarted() {
     return FFailure;
 }
 
-bool TCapturePipeline::MarkFailed(TFailure failure, TReleased& released) {
+bool TCapturePipeline::MarkFailed(TFailure failure, const QString& why, TReleased& released) {
     if (FFailed)
         return false;
     FFailed = true;
     FFailure = failure;
+    FAttempt.Why = why;
     released.Converted.swap(FConverted);
     std::swap(released.Kept, FKept);
     std::swap(released.Whole, FWhole);
@@ -236,22 +245,29 @@ void TCapturePipeline::TellFailure(const char* why) {
         FNotifications.Stopped();
 }
 
-// A frame let through came to nothing. Logged at most once a period, with how many.
-void TCapturePipeline::FrameFailed() {
+// A frame let through came to nothing. Logged at most once a period, with how many, and
+// why the newest refused one was not trusted.
+void TCapturePipeline::FrameFailed(const QString& refused) {
     int failures = 0;
+    QString refusal;
     {
         QMutexLocker lock(&FMutex);
         ++FUnloggedFrameFailures;
+        if (!refused.isEmpty())
+            FUnloggedRefusal = refused;
         const qint64 now = g_get_monotonic_time();
         if (now < FNextFrameFailureLog)
             return;
         FNextFrameFailureLog = now + frameFailureLogPeriod;
         failures = std::exchange(FUnloggedFrameFailures, 0);
+        refusal = std::exchange(FUnloggedRefusal, {});
     }
-    const QString text = QStringLiteral("camera frames that could not be decoded were "
-                                        "skipped: %1 (told at most every %2 s)")
-                             .arg(failures)
-                             .arg(frameFailureLogPeriod / 1'000'000);
+    QString text = QStringLiteral("camera frames that could not be decoded were "
+                                  "skipped: %1 (told at most every %2 s)")
+                       .arg(failures)
+                       .arg(frameFailureLogPeriod / 1'000'000);
+    if (!refusal.isEmpty())
+        text += QStringLiteral("; one was refused: ") + refusal;
     qCWarning(lcCamera).noquote() << text;
 }
 
@@ -263,6 +279,11 @@ bool TCapturePipeline::Failed() const {
 TCapturePipeline::TFailure TCapturePipeline::Failure() const {
     QMutexLocker lock(&FMutex);
     return FFailure;
+}
+
+TCapturePipeline::TAttempt TCapturePipeline::Attempt() const {
+    QMutexLocker lock(&FMutex);
+    return FAttempt;
 }
 
 bool TCapturePipeline::HasFrame() const {
@@ -390,7 +411,8 @@ GstPadProbeReturn TCapturePipeline::OnFrame(GstPad* pad, GstPadProbeInfo* info, 
 }
 
 void TCapturePipeline::DecodeJpeg(const TSourceFrame& frame, QSize cover) {
-    TJpegFrame decoded = DecodeJpegFrame(frame.Buffer.get(), cover, FourThirdsPart);
+    TJpegFrame decoded =
+        DecodeJpegFrame(frame.Buffer.get(), cover, FourThirdsPart, CapsSize(frame.Caps.get()));
     const bool whole = !decoded.Image.isNull();
     if (whole && decoded.Denominator != FJpegScale) {
         FJpegScale = decoded.Denominator;
@@ -401,10 +423,10 @@ void TCapturePipeline::DecodeJpeg(const TSourceFrame& frame, QSize cover) {
                                           .arg(cover.height());
     }
     if (whole) {
-        // The older frames are released after the lock.
-        const bool fullSize = decoded.Denominator == 1;
-        TSourceFrame olderWhole = fullSize ? TSourceFrame() : frame;
-        TSourceFrame olderKept = olderWhole;
+        // Kept compressed also when shown at full size: the preview's decode is the fast one,
+        // a snapshot's the accurate one. The older frames are released after the lock.
+        TSourceFrame olderWhole = frame;
+        TSourceFrame olderKept = frame;
         QMutexLocker lock(&FMutex);
         if (!FFailed) {
             FConverted.swap(decoded.Image);
@@ -413,10 +435,10 @@ void TCapturePipeline::DecodeJpeg(const TSourceFrame& frame, QSize cover) {
                 std::swap(FKept, olderKept);
         }
     }
-    Judged(whole);
+    Judged(whole, decoded.Refusal);
 }
 
-void TCapturePipeline::Judged(bool decoded) {
+void TCapturePipeline::Judged(bool decoded, const QString& refused) {
     bool show = false;
     bool lost = false;
     {
@@ -424,11 +446,12 @@ void TCapturePipeline::Judged(bool decoded) {
         QMutexLocker lock(&FMutex);
         if (!FFailed) {
             show = FPacing.Decoded(g_get_monotonic_time(), decoded);
-            lost = FPacing.Lost() && MarkFailed(TFailure::Frames, released);
+            lost = FPacing.Lost() &&
+                   MarkFailed(TFailure::Frames, QStringLiteral("no frame decoded whole"), released);
         }
     }
     if (!decoded)
-        FrameFailed();
+        FrameFailed(refused);
     if (show && FNotifications.FrameToShow)
         FNotifications.FrameToShow();
     if (lost)
@@ -485,8 +508,9 @@ GstBusSyncReply TCapturePipeline::OnBusMessage(GstBus*, GstMessage* message, gpo
         qCInfo(lcCamera) << "end of stream";
     if (type != GST_MESSAGE_ERROR && type != GST_MESSAGE_WARNING && type != GST_MESSAGE_EOS)
         return GST_BUS_DROP;
+    const QString problem =
+        type == GST_MESSAGE_EOS ? QStringLiteral("end of stream") : ProblemOf(message);
     if (type != GST_MESSAGE_EOS) {
-        const QString problem = ProblemOf(message);
         // What follows a failure only repeats it.
         if (self->Failed()) {
             qCDebug(lcCamera).noquote() << problem;
@@ -500,7 +524,7 @@ GstBusSyncReply TCapturePipeline::OnBusMessage(GstBus*, GstMessage* message, gpo
     {
         TReleased released;
         QMutexLocker lock(&self->FMutex);
-        tell = self->MarkFailed(TFailure::Device, released);
+        tell = self->MarkFailed(TFailure::Device, problem, released);
     }
     if (tell)
         self->TellFailure(type == GST_MESSAGE_EOS ? "end of stream" : "error");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CaptureFormat.h"
 #include "FramePacing.h"
 #include "GstHandles.h"
 
@@ -26,9 +27,10 @@ struct TCaptureDriver;
 // cut, scaled toward that size and converted in one pass. A camera without a 4:3 format is
 // cut to the centred 4:3 part of its frames (FourThirdsPart), on the screen and in a
 // snapshot alike. A snapshot takes the frame on the screen at the camera's resolution, or
-// the newest while nothing is shown; a frame that is not on the screen at full size is kept
-// as it came (a JPEG frame compressed) and decoded when asked for. A frame the decoder
-// drops or fails on is skipped and the next one shown; only frames that keep failing
+// the newest while nothing is shown; a JPEG frame is kept compressed and decoded anew,
+// accurately, when asked for, and so is a raw frame that is not on the screen at full
+// size. A JPEG frame whose header does not match the format asked for is spoilt. A frame the
+// decoder drops or fails on is skipped and the next one shown; only frames that keep failing
 // (TFramePacing::Lost) end the stream. The two notifications run on a streaming thread:
 // keep them short and let them only post to the GUI thread.
 class TCapturePipeline {
@@ -51,9 +53,17 @@ public:
         Frames,         // frames kept coming, none of them whole (TFramePacing::Lost)
     };
 
+    // The format a pipeline asked of its camera, and why it failed.
+    struct TAttempt {
+        TCaptureFormat Format;      // invalid when none was chosen
+        bool AboveOrdinary = false; // a full frame larger than the camera's ordinary format
+        QString Why;                // GStreamer's words for the failure; empty while none
+    };
+
     struct TStart {
         std::unique_ptr<TCapturePipeline> Pipeline; // null when it could not start
         TFailure Failure = TFailure::None;
+        TAttempt Attempt;
     };
 
     // A frame as the source sent it, before any decoding.
@@ -65,7 +75,7 @@ public:
     // What a snapshot is made of, taken from the pipeline at once; Decode() then needs the
     // pipeline no more and may run on any thread.
     struct TSnapshot {
-        QImage Converted;   // the frame for the screen: the snapshot when Kept is not set
+        QImage Converted;   // raw video: the frame for the screen, the snapshot without Kept
         TSourceFrame Kept;  // the frame to decode at full size
         TSourceFrame Whole; // a JPEG frame known to decode whole, should Kept not
         // The frame at the camera's resolution (its 4:3 part); null when there is none.
@@ -73,12 +83,12 @@ public:
     };
 
     // Builds the pipeline for the driver, choosing the format for a window of the given
-    // size (the camera's full frame when fullFrame, see ChooseFullFrameFormat), and sets it
-    // playing. Blocks while the device opens and starts, which a slow or
-    // hung camera can make long: run it away from the GUI thread. It does not wait for a
-    // frame: FrameToShow tells of the first one, Stopped of a failure.
+    // size (the camera's full frame when fullFrame, below the given size when there is one,
+    // see ChooseFullFrameFormat), and sets it playing. Blocks while the device opens and starts,
+    // which a slow or hung camera can make long: run it away from the GUI thread. It does not wait
+    // for a frame: FrameToShow tells of the first one, Stopped of a failure.
     static TStart Start(const TCaptureDriver& driver, QSize window, TNotifications notifications,
-                        bool fullFrame = false);
+                        bool fullFrame = false, QSize below = {});
     ~TCapturePipeline();
     TCapturePipeline(const TCapturePipeline&) = delete;
     TCapturePipeline& operator=(const TCapturePipeline&) = delete;
@@ -87,6 +97,8 @@ public:
     bool Failed() const;
     // Why it stopped; None while it has not.
     TFailure Failure() const;
+    // Its format, and GStreamer's words for its failure.
+    TAttempt Attempt() const;
     // Whether a frame is ready for the screen: one has come, and the stream has not failed.
     bool HasFrame() const;
     // The frame a snapshot takes, at the camera's resolution, null when the stream failed:
@@ -112,18 +124,19 @@ private:
     };
 
     explicit TCapturePipeline(TNotifications notifications);
-    TFailure Build(const TCaptureDriver& driver, QSize window, bool fullFrame);
+    TFailure Build(const TCaptureDriver& driver, QSize window, bool fullFrame, QSize below);
     void ConfigureAppSink(GstElement* sink);
     TFailure MarkStarted();
     // Under the lock: the stream has failed. True when this failure is to be told of.
-    bool MarkFailed(TFailure failure, TReleased& released);
+    bool MarkFailed(TFailure failure, const QString& why, TReleased& released);
     // Logs why and calls Stopped, outside the lock.
     void TellFailure(const char* why);
-    // A frame let through came to nothing: counted, and logged now and then.
-    void FrameFailed();
+    // A frame let through came to nothing (refused: why its header was not trusted):
+    // counted, and logged now and then.
+    void FrameFailed(const QString& refused);
     // What came of a frame let through: paces the screen, and tells of a frame to show or a
     // camera lost.
-    void Judged(bool decoded);
+    void Judged(bool decoded, const QString& refused = {});
     // Decodes a JPEG frame let through for the screen at the scale that covers cover.
     void DecodeJpeg(const TSourceFrame& frame, QSize cover);
     QImage WrapFrame(TGstSample sample);
@@ -160,6 +173,8 @@ private:
     bool FStarted = false; // Start handed the pipeline over: failures are told of
     bool FFailed = false;
     TFailure FFailure = TFailure::None;
+    TAttempt FAttempt;
     int FUnloggedFrameFailures = 0;
+    QString FUnloggedRefusal;        // the newest of them
     qint64 FNextFrameFailureLog = 0; // microseconds of the monotonic clock
 };

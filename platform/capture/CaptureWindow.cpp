@@ -55,6 +55,10 @@ TCaptureWindow::~TCaptureWindow() {
 }
 
 void TCaptureWindow::DriverConnect(int index) {
+    Connect(index, {});
+}
+
+void TCaptureWindow::Connect(int index, QSize below) {
     DriverDisconnect();
     FConnection.Connect();
     Changed();
@@ -75,7 +79,7 @@ void TCaptureWindow::DriverConnect(int index) {
         post(&TCaptureWindow::ConnectFinished)};
     FDriverIndex = index;
     FConnect = std::make_unique<TCaptureConnect>(index, size(), std::move(notifications),
-                                                 std::move(progress), FFullFrame);
+                                                 std::move(progress), FFullFrame, below);
     FNoPictureTimer.start(CaptureNoPictureWait);
 }
 
@@ -103,7 +107,8 @@ void TCaptureWindow::ConnectFinished() {
     }
     if (!outcome.Pipeline) {
         qCWarning(lcCamera).noquote() << "camera" << outcome.Key << "could not be opened";
-        Apply(FConnection.OpenFailed(Failure(outcome.Failure)));
+        if (!TrySmallerSize(outcome.Key, outcome.Attempt, outcome.Failure))
+            Apply(FConnection.OpenFailed(Failure(outcome.Failure)));
         return;
     }
     FPipeline = std::move(outcome.Pipeline);
@@ -111,7 +116,8 @@ void TCaptureWindow::ConnectFinished() {
     // A stream that failed before this window took it: its Stopped came too early to count.
     if (FPipeline->Failed()) {
         qCWarning(lcCamera).noquote() << "camera" << outcome.Key << "failed on starting";
-        Apply(FConnection.OpenFailed(Failure(FPipeline->Failure())));
+        if (!TrySmallerSize(outcome.Key, FPipeline->Attempt(), FPipeline->Failure()))
+            Apply(FConnection.OpenFailed(Failure(FPipeline->Failure())));
         return;
     }
     qCInfo(lcCamera).noquote() << "started camera" << outcome.Key << outcome.Name;
@@ -285,7 +291,23 @@ void TCaptureWindow::StreamStopped() {
     if (!FPipeline || !FPipeline->Failed())
         return;
     qCWarning(lcCamera).noquote() << "camera" << FPipelineKey << "stopped sending";
+    if (Connecting() && TrySmallerSize(FPipelineKey, FPipeline->Attempt(), FPipeline->Failure()))
+        return;
     Apply(FConnection.StreamFailed(Failure(FPipeline->Failure())));
+}
+
+// Too little USB bandwidth or a firmware fault shows as a device error before the first
+// frame; the photo then has the pixels the camera can give.
+bool TCaptureWindow::TrySmallerSize(const QString& key, const TCapturePipeline::TAttempt& attempt,
+                                    TCapturePipeline::TFailure failure) {
+    if (!FFullFrame || !attempt.AboveOrdinary || failure != TCapturePipeline::TFailure::Device)
+        return false;
+    const QString why = attempt.Why.isEmpty() ? QStringLiteral("it would not start") : attempt.Why;
+    qCWarning(lcCamera).noquote() << "camera" << key << "gave up" << Describe(attempt.Format)
+                                  << "as it failed before its first frame:" << why
+                                  << "- trying the next smaller size";
+    Connect(FDriverIndex, attempt.Format.Size);
+    return true;
 }
 
 void TCaptureWindow::NoPictureYet() {

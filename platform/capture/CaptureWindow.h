@@ -44,6 +44,8 @@ public:
     bool SaveDib(const QString& fileName);
     // Whether the camera streams its full frame (photos at its resolution) rather than its
     // ordinary format; for the next connect, and at once by reconnecting while connected.
+    // A camera that fails at its full frame before it shows a picture is connected anew at
+    // the next smaller size, and at last in its ordinary format.
     void SetFullFrame(bool on);
     bool FullFrame() const { return FFullFrame; }
     // Called from the event loop when the camera to show is plugged in while the window has
@@ -73,6 +75,12 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Connects with the camera's full frame below that size, when given.
+    void Connect(int index, QSize below);
+    // When a full frame failed to stream, connects at the next smaller size; false when
+    // there is none to try.
+    bool TrySmallerSize(const QString& key, const TCapturePipeline::TAttempt& attempt,
+                        TCapturePipeline::TFailure failure);
     void Listed(const QStringList& keys);
     void Chosen(const QString& key, const QString& name);
     void ConnectFinished();

@@ -1,5 +1,7 @@
 #include "JpegFrame.h"
 
+#include "BitmapFile.h"
+
 #include <turbojpeg.h>
 
 #include <QScopeGuard>
@@ -7,6 +9,11 @@
 #include <memory>
 
 namespace {
+
+// How far before a frame's end (its zero padding aside) its end-of-image marker is looked
+// for: room for what cameras append, while a frame cut short, whose last bytes are
+// compressed picture data, which never holds the marker, is not searched through.
+constexpr size_t trailingLimit = 4096;
 
 struct TDecompressorFree {
     void operator()(void* handle) const { tjDestroy(handle); }
@@ -75,18 +82,48 @@ void ReleasePixels(void* pixels) {
 
 } // namespace
 
-bool HasJpegEnds(const uchar* data, size_t size) {
-    if (!data)
-        return false;
+size_t JpegFrameLength(const uchar* data, size_t size) {
+    if (!data || size < 4 || data[0] != 0xff || data[1] != 0xd8)
+        return 0;
     while (size > 4 && data[size - 1] == 0)
         --size;
-    return size >= 4 && data[0] == 0xff && data[1] == 0xd8 && data[size - 2] == 0xff &&
-           data[size - 1] == 0xd9;
+    const size_t nearest = size > trailingLimit + 4 ? size - trailingLimit : 4;
+    for (size_t end = size; end >= nearest; --end)
+        if (data[end - 2] == 0xff && data[end - 1] == 0xd9)
+            return end;
+    return 0;
 }
 
-TJpegFrame DecodeJpegFrame(const uchar* data, size_t size, QSize cover, TFramePart part) {
+bool HasJpegEnds(const uchar* data, size_t size) {
+    return JpegFrameLength(data, size) != 0;
+}
+
+namespace {
+
+QString SizeText(QSize size) {
+    return QStringLiteral("%1 x %2").arg(size.width()).arg(size.height());
+}
+
+// Why a frame with this header is not to be decoded, or empty.
+QString RefusalOf(QSize frame, int colourspace, QSize declared) {
+    if (!declared.isEmpty() && frame != declared)
+        return QStringLiteral("its header declares %1, its format %2")
+            .arg(SizeText(frame), SizeText(declared));
+    if (!FitsBitmapLimit(frame))
+        return QStringLiteral("its header declares %1, more than a snapshot may hold")
+            .arg(SizeText(frame));
+    if (colourspace == TJCS_CMYK || colourspace == TJCS_YCCK)
+        return QStringLiteral("its colours are CMYK");
+    return {};
+}
+
+} // namespace
+
+TJpegFrame DecodeJpegFrame(const uchar* data, size_t size, QSize cover, TFramePart part,
+                           QSize declared) {
     TDecompressor& decompressor = Decompressor();
-    if (!decompressor || !HasJpegEnds(data, size))
+    const size_t length = JpegFrameLength(data, size);
+    if (!decompressor || length == 0)
         return {};
     // A decompressor that failed is not to be trusted with the next frame.
     auto renew = qScopeGuard([&decompressor] { decompressor.reset(); });
@@ -94,20 +131,26 @@ TJpegFrame DecodeJpegFrame(const uchar* data, size_t size, QSize cover, TFramePa
     int height = 0;
     int subsampling = 0;
     int colourspace = 0;
-    if (tjDecompressHeader3(decompressor.get(), data, static_cast<unsigned long>(size), &width,
+    if (tjDecompressHeader3(decompressor.get(), data, static_cast<unsigned long>(length), &width,
                             &height, &subsampling, &colourspace) != 0 ||
         width <= 0 || height <= 0)
         return {};
+    const QString refusal = RefusalOf({width, height}, colourspace, declared);
+    if (!refusal.isEmpty()) {
+        renew.dismiss(); // it read the header well
+        return {{}, 1, refusal};
+    }
     const int denominator = JpegScaleDenominator({width, height}, cover, part);
     const QSize scaled = Scaled({width, height}, denominator);
     const int stride = scaled.width() * 4;
     std::unique_ptr<uchar[]> pixels(new uchar[size_t(stride) * size_t(scaled.height())]);
-    // A preview frame may take the faster, slightly coarser steps; a snapshot does not.
-    const int flags = TJFLAG_STOPONWARNING |
+    // A preview frame may take the faster, slightly coarser steps; a snapshot does not. A
+    // progressive frame of endless scans would take endless time.
+    const int flags = TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS |
                       (cover.isEmpty() ? TJFLAG_ACCURATEDCT : TJFLAG_FASTDCT | TJFLAG_FASTUPSAMPLE);
     const int pixelFormat =
         QSysInfo::ByteOrder == QSysInfo::LittleEndian ? TJPF_BGRX : TJPF_XRGB; // RGB32's order
-    if (tjDecompress2(decompressor.get(), data, static_cast<unsigned long>(size), pixels.get(),
+    if (tjDecompress2(decompressor.get(), data, static_cast<unsigned long>(length), pixels.get(),
                       scaled.width(), stride, scaled.height(), pixelFormat, flags) != 0)
         return {};
     renew.dismiss();
@@ -118,7 +161,7 @@ TJpegFrame DecodeJpegFrame(const uchar* data, size_t size, QSize cover, TFramePa
     if (image.isNull())
         return {};
     pixels.release(); // the image's now
-    return {image, denominator};
+    return {image, denominator, {}};
 }
 
 bool HasJpegEnds(GstBuffer* buffer) {
@@ -126,7 +169,7 @@ bool HasJpegEnds(GstBuffer* buffer) {
     return HasJpegEnds(bytes.Data(), bytes.Size());
 }
 
-TJpegFrame DecodeJpegFrame(GstBuffer* buffer, QSize cover, TFramePart part) {
+TJpegFrame DecodeJpegFrame(GstBuffer* buffer, QSize cover, TFramePart part, QSize declared) {
     const TReadBuffer bytes(buffer);
-    return DecodeJpegFrame(bytes.Data(), bytes.Size(), cover, part);
+    return DecodeJpegFrame(bytes.Data(), bytes.Size(), cover, part, declared);
 }

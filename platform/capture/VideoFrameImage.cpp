@@ -100,8 +100,14 @@ QImage WrapVideoFrame(TGstSample sample, const GstVideoInfo& info) {
 QImage ConvertVideoFrame(GstBuffer* buffer, GstCaps* caps, TFramePart part) {
     if (!buffer || !caps || gst_caps_get_size(caps) == 0)
         return {};
-    if (gst_structure_has_name(gst_caps_get_structure(caps, 0), "image/jpeg"))
-        return DecodeJpegFrame(buffer, {}, part).Image;
+    const GstStructure* structure = gst_caps_get_structure(caps, 0);
+    if (gst_structure_has_name(structure, "image/jpeg")) {
+        int width = 0;
+        int height = 0;
+        gst_structure_get_int(structure, "width", &width);
+        gst_structure_get_int(structure, "height", &height);
+        return DecodeJpegFrame(buffer, {}, part, QSize(width, height)).Image;
+    }
     GstVideoInfo from;
     if (!gst_video_info_from_caps(&from, caps) ||
         GST_VIDEO_INFO_FORMAT(&from) == GST_VIDEO_FORMAT_ENCODED)

@@ -20,6 +20,7 @@ QImage WrapVideoFrame(TGstSample sample, const GstVideoInfo& info);
 using TFramePart = QRect (*)(QSize frame);
 
 // A new 32-bit RGB image of a raw frame of any format the video library converts from, or
-// of a JPEG frame: of the part of it that part gives, or of all of it without one. Only the
-// part is converted. Null when the caps describe neither or the frame cannot be read.
+// of a JPEG frame (the accurate full-size decode, refused when its header declares another
+// size than the caps): of the part of it that part gives, or of all of it without one. Only
+// the part is converted. Null when the caps describe neither or the frame cannot be read.
 QImage ConvertVideoFrame(GstBuffer* buffer, GstCaps* caps, TFramePart part = nullptr);

@@ -16,10 +16,9 @@ namespace {
 
 const char* const BitmapFormat = "bmp";
 
-// Decoding never allocates more than this; the largest bitmap it admits, at four bytes
-// a pixel, fits in it.
-constexpr int AllocationLimitMB = 256;
-constexpr qint64 MaxPixels = qint64(AllocationLimitMB) * 1024 * 1024 / 4;
+// Decoding never allocates more than this: the largest bitmap admitted, at four bytes a
+// pixel, fits in it.
+constexpr int AllocationLimitMB = int(BitmapPixelLimit * 4 / (1024 * 1024));
 
 constexpr quint32 BI_RGB = 0;
 constexpr quint32 BI_BITFIELDS = 3;
@@ -76,7 +75,7 @@ std::optional<TBitmapHeader> ReadHeader(QFile& file) {
 // accept a file cut short).
 bool HeaderFitsFile(const TBitmapHeader& header, qint64 fileSize) {
     const qint64 height = qAbs(header.Height);
-    if (header.Width <= 0 || height == 0 || header.Width > MaxPixels / height)
+    if (!FitsBitmapLimit(header.Width, height))
         return false;
     if (header.Compression == BI_RGB || header.Compression == BI_BITFIELDS)
         return header.DataStart + header.RowBytes * height <= fileSize;
@@ -192,6 +191,12 @@ QImage ReadBitmapFile(const QString& fileName) {
 }
 
 bool WriteBitmapFile(const QString& fileName, const QImage& image, TImageFileWrite mode) {
+    // Nothing is written that the reader would refuse.
+    if (!image.isNull() && !FitsBitmapLimit(image.size())) {
+        if (mode.silent)
+            return false;
+        throw CreateFileError(fileName, QStringLiteral("The picture is too large for a bitmap"));
+    }
     return WriteImageFile(fileName, image, BitmapFormat, -1, mode);
 }
 

@@ -5,7 +5,9 @@
 #include "support/FakeCameras.h"
 
 #include <QFile>
+#include <QMutex>
 #include <QTest>
+#include <utility>
 
 const QString goodDriver = QStringLiteral("videotestsrc is-live=true pattern=smpte ! "
                                           "video/x-raw,width=640,height=480,framerate=30/1");
@@ -35,4 +37,37 @@ bool Near(QColor shown, QColor expected) {
     auto same = [](int a, int b) { return b > 127 ? a > 127 : a < 64; };
     return same(shown.red(), expected.red()) && same(shown.green(), expected.green()) &&
            same(shown.blue(), expected.blue());
+}
+
+namespace {
+
+QMutex cameraLogMutex;
+QStringList cameraWarnings;
+QtMessageHandler previousHandler = nullptr;
+
+void CollectCameraWarning(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (qstrcmp(context.category, "lanye.camera") == 0 && type != QtDebugMsg && type != QtInfoMsg) {
+        QMutexLocker lock(&cameraLogMutex);
+        cameraWarnings << text;
+    }
+    previousHandler(type, context, text);
+}
+
+} // namespace
+
+void CollectCameraWarnings(bool on) {
+    if (on && !previousHandler)
+        previousHandler = qInstallMessageHandler(CollectCameraWarning);
+    else if (!on && previousHandler)
+        qInstallMessageHandler(std::exchange(previousHandler, nullptr));
+}
+
+QStringList CameraWarnings() {
+    QMutexLocker lock(&cameraLogMutex);
+    return cameraWarnings;
+}
+
+void ClearCameraWarnings() {
+    QMutexLocker lock(&cameraLogMutex);
+    cameraWarnings.clear();
 }

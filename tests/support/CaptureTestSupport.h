@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QColor>
 #include <QString>
+#include <QStringList>
 
 // A live source of the SMPTE test picture at 640 x 480, 30 frames a second.
 extern const QString goodDriver;
@@ -20,3 +21,10 @@ QByteArray FileContent(const QString& name);
 
 // Whether each channel is on or off alike, whatever the intensity or the JPEG rounding.
 bool Near(QColor shown, QColor expected);
+
+// Collects the camera log's lines at warning level and above, from any thread, from now on
+// (on) or no more. The category's default filter is the one in force: warnings need no
+// switching on.
+void CollectCameraWarnings(bool on);
+QStringList CameraWarnings();
+void ClearCameraWarnings();

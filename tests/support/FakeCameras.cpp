@@ -1,5 +1,8 @@
 #include "support/FakeCameras.h"
 
+#include <QByteArray>
+
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -82,6 +85,218 @@ void slow_open_class_init(SlowOpenClass* klass) {
 
 void slow_open_init(SlowOpen*) {}
 
+// A camera's misbehaviour between its source and the rest (see FakeCameras.h).
+struct Misbehave {
+    GstElement parent;
+    GstPad* sink;
+    GstPad* source;
+    gint trailingFF;
+    gchar* trailingText;
+    gint declareWidth;
+    gint declareHeight;
+    gint every;
+    gint64 maxPixels;
+    guint frames;
+};
+struct MisbehaveClass {
+    GstElementClass parent_class;
+};
+
+GType misbehave_get_type();
+G_DEFINE_TYPE(Misbehave, misbehave, GST_TYPE_ELEMENT)
+
+constexpr const char* misbehaveName = "lanyemisbehave";
+
+enum MisbehaveProperty {
+    TrailingFF = 1,
+    TrailingText,
+    DeclareWidth,
+    DeclareHeight,
+    Every,
+    MaxPixels,
+};
+
+// Writes the size into the frame's start-of-frame header, where a JPEG declares it.
+void DeclareSize(GstBuffer* buffer, int width, int height) {
+    GstMapInfo map;
+    if (!gst_buffer_map(buffer, &map, GST_MAP_WRITE))
+        return;
+    for (gsize at = 2; at + 9 < map.size;) {
+        if (map.data[at] != 0xff) {
+            ++at;
+            continue;
+        }
+        const guint8 marker = map.data[at + 1];
+        const bool startOfFrame =
+            marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc;
+        if (startOfFrame) {
+            guint8* size = map.data + at + 5;
+            size[0] = guint8(height >> 8);
+            size[1] = guint8(height);
+            size[2] = guint8(width >> 8);
+            size[3] = guint8(width);
+            break;
+        }
+        at += 2 + ((gsize(map.data[at + 2]) << 8) | map.data[at + 3]);
+    }
+    gst_buffer_unmap(buffer, &map);
+}
+
+void Append(GstBuffer* buffer, QByteArray bytes) {
+    const gsize size = gsize(bytes.size());
+    gpointer copy = g_memdup2(bytes.constData(), size);
+    gst_buffer_append_memory(
+        buffer, gst_memory_new_wrapped(GstMemoryFlags(0), copy, size, 0, size, copy, g_free));
+}
+
+GstFlowReturn MisbehaveChain(GstPad*, GstObject* parent, GstBuffer* buffer) {
+    auto* self = reinterpret_cast<Misbehave*>(parent);
+    if (++self->frames % guint(std::max(self->every, 1)) == 0) {
+        buffer = gst_buffer_make_writable(buffer);
+        if (self->declareWidth > 0 && self->declareHeight > 0)
+            DeclareSize(buffer, self->declareWidth, self->declareHeight);
+        if (self->trailingFF > 0)
+            Append(buffer, QByteArray(self->trailingFF, char(0xff)));
+        if (self->trailingText && *self->trailingText)
+            Append(buffer, QByteArray(self->trailingText));
+    }
+    return gst_pad_push(self->source, buffer);
+}
+
+// A camera short of USB bandwidth fails as it starts streaming a size too large.
+gboolean MisbehaveEvent(GstPad* pad, GstObject* parent, GstEvent* event) {
+    auto* self = reinterpret_cast<Misbehave*>(parent);
+    if (GST_EVENT_TYPE(event) == GST_EVENT_CAPS && self->maxPixels > 0) {
+        GstCaps* caps = nullptr;
+        gst_event_parse_caps(event, &caps);
+        const GstStructure* structure = gst_caps_get_structure(caps, 0);
+        int width = 0;
+        int height = 0;
+        if (gst_structure_get_int(structure, "width", &width) &&
+            gst_structure_get_int(structure, "height", &height) &&
+            gint64(width) * height > self->maxPixels) {
+            GST_ELEMENT_ERROR(self, RESOURCE, NO_SPACE_LEFT,
+                              ("Could not start streaming %dx%d.", width, height),
+                              ("No space left on device: too little USB bandwidth"));
+            gst_event_unref(event);
+            return FALSE;
+        }
+    }
+    return gst_pad_event_default(pad, parent, event);
+}
+
+void MisbehaveSetProperty(GObject* object, guint id, const GValue* value, GParamSpec*) {
+    auto* self = reinterpret_cast<Misbehave*>(object);
+    switch (id) {
+    case TrailingFF:
+        self->trailingFF = g_value_get_int(value);
+        break;
+    case TrailingText:
+        g_free(self->trailingText);
+        self->trailingText = g_value_dup_string(value);
+        break;
+    case DeclareWidth:
+        self->declareWidth = g_value_get_int(value);
+        break;
+    case DeclareHeight:
+        self->declareHeight = g_value_get_int(value);
+        break;
+    case Every:
+        self->every = g_value_get_int(value);
+        break;
+    case MaxPixels:
+        self->maxPixels = g_value_get_int64(value);
+        break;
+    default:
+        break;
+    }
+}
+
+void MisbehaveGetProperty(GObject* object, guint id, GValue* value, GParamSpec*) {
+    auto* self = reinterpret_cast<Misbehave*>(object);
+    switch (id) {
+    case TrailingFF:
+        g_value_set_int(value, self->trailingFF);
+        break;
+    case TrailingText:
+        g_value_set_string(value, self->trailingText);
+        break;
+    case DeclareWidth:
+        g_value_set_int(value, self->declareWidth);
+        break;
+    case DeclareHeight:
+        g_value_set_int(value, self->declareHeight);
+        break;
+    case Every:
+        g_value_set_int(value, self->every);
+        break;
+    case MaxPixels:
+        g_value_set_int64(value, self->maxPixels);
+        break;
+    default:
+        break;
+    }
+}
+
+void MisbehaveFinalize(GObject* object) {
+    g_free(reinterpret_cast<Misbehave*>(object)->trailingText);
+    G_OBJECT_CLASS(misbehave_parent_class)->finalize(object);
+}
+
+GstStaticPadTemplate misbehaveSink =
+    GST_STATIC_PAD_TEMPLATE("sink", GST_PAD_SINK, GST_PAD_ALWAYS, GST_STATIC_CAPS_ANY);
+GstStaticPadTemplate misbehaveSource =
+    GST_STATIC_PAD_TEMPLATE("src", GST_PAD_SRC, GST_PAD_ALWAYS, GST_STATIC_CAPS_ANY);
+
+void misbehave_class_init(MisbehaveClass* klass) {
+    GObjectClass* object = G_OBJECT_CLASS(klass);
+    object->set_property = MisbehaveSetProperty;
+    object->get_property = MisbehaveGetProperty;
+    object->finalize = MisbehaveFinalize;
+    const auto flags = GParamFlags(G_PARAM_READWRITE);
+    g_object_class_install_property(object, TrailingFF,
+                                    g_param_spec_int("trailing-ff", "Trailing 0xFF",
+                                                     "0xFF bytes after each frame", 0, G_MAXINT, 0,
+                                                     flags));
+    g_object_class_install_property(object, TrailingText,
+                                    g_param_spec_string("trailing-text", "Trailing text",
+                                                        "Text after each frame", nullptr, flags));
+    g_object_class_install_property(object, DeclareWidth,
+                                    g_param_spec_int("declare-width", "Declared width",
+                                                     "Width the frame header declares", 0, 65535, 0,
+                                                     flags));
+    g_object_class_install_property(object, DeclareHeight,
+                                    g_param_spec_int("declare-height", "Declared height",
+                                                     "Height the frame header declares", 0, 65535,
+                                                     0, flags));
+    g_object_class_install_property(
+        object, Every,
+        g_param_spec_int("every", "Every", "Misbehaves on every nth frame", 1, G_MAXINT, 1, flags));
+    g_object_class_install_property(object, MaxPixels,
+                                    g_param_spec_int64("max-pixels", "Most pixels",
+                                                       "Larger frames fail to stream; 0: none", 0,
+                                                       G_MAXINT64, 0, flags));
+    GstElementClass* element = GST_ELEMENT_CLASS(klass);
+    gst_element_class_add_static_pad_template(element, &misbehaveSink);
+    gst_element_class_add_static_pad_template(element, &misbehaveSource);
+    gst_element_class_set_static_metadata(element, "Misbehaving camera", "Filter",
+                                          "Spoils frames as some cameras do", "lanye-camera tests");
+}
+
+void misbehave_init(Misbehave* self) {
+    self->every = 1;
+    self->sink = gst_pad_new_from_static_template(&misbehaveSink, "sink");
+    gst_pad_set_chain_function(self->sink, MisbehaveChain);
+    gst_pad_set_event_function(self->sink, MisbehaveEvent);
+    GST_PAD_SET_PROXY_CAPS(self->sink);
+    GST_PAD_SET_PROXY_ALLOCATION(self->sink);
+    gst_element_add_pad(GST_ELEMENT(self), self->sink);
+    self->source = gst_pad_new_from_static_template(&misbehaveSource, "src");
+    GST_PAD_SET_PROXY_CAPS(self->source);
+    GST_PAD_SET_PROXY_ALLOCATION(self->source);
+    gst_element_add_pad(GST_ELEMENT(self), self->source);
+}
+
 // The cameras plugged in, and the provider while a monitor runs it; GStreamer calls the
 // provider from its own threads.
 std::mutex camerasMutex;
@@ -162,6 +377,7 @@ void Register(GstPlugin* plugin) {
     static std::once_flag once;
     std::call_once(once, [plugin] {
         gst_element_register(plugin, slowOpenName, GST_RANK_NONE, slow_open_get_type());
+        gst_element_register(plugin, misbehaveName, GST_RANK_NONE, misbehave_get_type());
         gst_device_provider_register(plugin, providerName, GST_RANK_PRIMARY,
                                      fake_camera_provider_get_type());
         const TGstPluginFeatureList factories(

@@ -16,7 +16,12 @@ struct TFakeCamera {
     QByteArray Caps; // the formats it offers
     // What its element holds, in gst-launch syntax; the offered formats follow it. An
     // element "lanyeslowopen open-delay=8000" beside the source (unlinked) makes opening
-    // take that many milliseconds; -1: until EndStalls().
+    // take that many milliseconds; -1: until EndStalls(). An element "lanyemisbehave" after
+    // it spoils frames as some cameras do: "trailing-ff=64" or "trailing-text=..." appends
+    // bytes after each JPEG frame's end, "declare-width=65000 declare-height=65000" makes
+    // each JPEG header declare another size than its format, "every=3" only every third
+    // frame, and "max-pixels=1000000" fails with a device error (as one short of USB
+    // bandwidth) when it is to stream a larger size.
     QString Source = QStringLiteral("videotestsrc is-live=true pattern=smpte");
     // Further device properties, as a media server's provider sets them ("node.name").
     QMap<QString, QString> Properties = {};
@@ -29,8 +34,8 @@ struct TFakeCamera {
 // these cameras are seen.
 namespace FakeCameras {
 
-// Registers the provider and the slow-opening element, once a process; plugin: null for
-// ones inside the process.
+// Registers the provider and the slow-opening and misbehaving elements, once a process;
+// plugin: null for ones inside the process.
 void Register(GstPlugin* plugin = nullptr);
 void Plug(const TFakeCamera& camera);
 // Plugs the camera in while the provider starts, as one plugged in just then.
