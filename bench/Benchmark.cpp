@@ -105,8 +105,9 @@ bool TBenchmark::Run() {
     const int snapshotLarge =
         AddFigure(QStringLiteral("snapshot until the cut dialog shows it, 1920 x 1080"),
                   QStringLiteral("ms"), 1000, 1.5);
-    const int cut = AddFigure(QStringLiteral("cut and save until both files are written"),
-                              QStringLiteral("ms"), 1000, 2.5);
+    const int cut = AddFigure(QStringLiteral("cut and save until both files are written (floor: "
+                                             "the same two files, the photo synced)"),
+                              QStringLiteral("ms"), 1000, 1.3);
     const int memoryRaw =
         AddFigure(memory.arg(raw640Label), QStringLiteral("MiB"), 1 / 1024.0, 1.1);
     const int memoryJpeg =

@@ -4,6 +4,7 @@
 #include "Children.h"
 #include "FaceDetector.h"
 #include "Measure.h"
+#include "OnDemandModule.h"
 #include "Photo.h"
 #include "ProgramSession.h"
 #include "SnapshotFile.h"
@@ -53,6 +54,11 @@ int Failed(const char* what) {
     return 1;
 }
 
+// The face module as the built program finds it beside itself.
+void UseBuiltModule() {
+    SetProgramFileFolders({QStringLiteral(FACE_MODULE_FOLDER)});
+}
+
 // Calls OnPlaced when the frame of a cut dialog is shown after the dialog itself: its
 // children are shown before the dialog hides the frame that nobody has placed yet.
 class TFramePlacedWatch : public QObject {
@@ -85,6 +91,7 @@ private:
 int FaceProgram(int& argc, char** argv, const TBenchSource& source, double rounds) {
     StartAsMain();
     QApplication toolkit(argc, argv);
+    UseBuiltModule();
     const QImage picture = Portrait(source.Size);
     if (picture.isNull())
         return Failed("the portrait cannot be read");
@@ -142,6 +149,7 @@ int FaceFloor(int& argc, char** argv, const TBenchSource& source, double rounds)
     const QImage picture = Portrait(source.Size);
     if (picture.isNull())
         return Failed("the portrait cannot be read");
+    UseBuiltModule();
     FaceDetector::Prepare();
     Report("build", BuildDetector());
     for (int round = 0; round < int(rounds); ++round) {

@@ -1,10 +1,12 @@
 // Snapshot and cut-and-save: the real buttons of the main window and the cut dialog,
-// against writing and reading back the same bitmap files.
+// against writing and reading back the same bitmap file, and writing the same two files
+// with the steps that keep them whole.
 #define QTEST_QPA_MOUSE_HANDLING // mouse events go through the window, as real ones do
 #include "BarePipeline.h"
 #include "Camera.h"
 #include "CaptureFormat.h"
 #include "Children.h"
+#include "DurableWrite.h"
 #include "JpegFrame.h"
 #include "Measure.h"
 #include "Photo.h"
@@ -18,7 +20,9 @@
 #include "TPicture.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
+#include <QImageWriter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -63,6 +67,18 @@ protected:
 private:
     bool FArmed = false;
 };
+
+// The picture in a file format, in memory, as the program encodes it.
+QByteArray Encoded(const QImage& image, const char* format, int quality) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    writer.setQuality(quality);
+    writer.setOptimizedWrite(false);
+    writer.setProgressiveScanWrite(false);
+    return writer.write(image) ? bytes : QByteArray();
+}
 
 // Tells what went wrong; false, for the caller to pass on.
 bool Fail(const char* what) {
@@ -172,7 +188,6 @@ int SnapshotFloor(int&, char**, const TBenchSource& source, double rounds) {
     const QImage frame = GrabFrame(source);
     if (frame.isNull())
         return Failed("the bare pipeline sent no frame");
-    const QImage cut = frame.copy(QRect(QPoint(0, 0), cutPhoto));
     const QTemporaryDir folder;
     const QString snapshot = folder.filePath(QStringLiteral("SFPhoto.bmp"));
     const QString photo = folder.filePath(photoName + QStringLiteral(".JPG"));
@@ -185,8 +200,14 @@ int SnapshotFloor(int&, char**, const TBenchSource& source, double rounds) {
             return Failed("the frame was not written and read back");
         Report("snapshot", finished - started);
 
+        // The program's two files: the cut as the scratch snapshot, and the photo as a
+        // JPEG of quality 95 that must survive a crash.
         started = MonotonicSeconds();
-        const bool both = cut.save(snapshot, "BMP") && cut.save(photo, "BMP");
+        const QImage cut = frame.copy(QRect(QPoint(0, 0), cutPhoto));
+        const QByteArray bitmap = Encoded(cut, "BMP", -1);
+        const QByteArray jpeg = Encoded(cut, "jpeg", 95);
+        const bool both = !bitmap.isEmpty() && !jpeg.isEmpty() &&
+                          WriteDurably(snapshot, bitmap, false) && WriteDurably(photo, jpeg, true);
         finished = MonotonicSeconds();
         if (!both)
             return Failed("the cut photo was not written");

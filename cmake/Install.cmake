@@ -3,6 +3,8 @@
 include(GNUInstallDirs)
 
 install(TARGETS lanye-camera RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The modules the program opens when first needed (platform/system/OnDemandModule.h).
+install(TARGETS lanye-face LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/lanye-camera)
 install(FILES ${CMAKE_SOURCE_DIR}/resources/lanye-camera.desktop
     DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${CMAKE_SOURCE_DIR}/resources/example.lanye.camera.metainfo.xml
@@ -27,7 +29,7 @@ install(FILES ${man_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 # The Debian package (scripts/package.sh). Library dependencies come from dpkg-shlibdeps;
 # what the program loads at run time is named here: GStreamer's plugins for the camera, the
 # CJK font, Qt's Wayland platform and Qt's own Chinese texts. LAPACK and BLAS are named too,
-# as their packages' shlibs name them: the face detector is linked from the static libdlib,
+# as their packages' shlibs name them: the face module is linked from the static libdlib,
 # so they, and not libdlib and its 97 MB of models, are what it needs.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME lanye-camera)

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the Debian package and checks it: unpacked into a temporary root, it holds the
-# program, launcher, icons, metainfo and man page; the launcher and metainfo validate; its
-# dependencies resolve on this machine's Debian and leave out libdlib; the program answers
-# --help and --version without a display.
+# program, its face module, launcher, icons, metainfo and man page; the launcher and metainfo
+# validate; its dependencies resolve on this machine's Debian and leave out libdlib; the
+# module's LAPACK and BLAS resolve, and the program itself does not load them; the program
+# answers --help and --version without a display.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/package.sh >/dev/null
@@ -14,8 +15,10 @@ dpkg-deb -x "$deb" "$root"
 failed=0
 fail() { echo "package: $*" >&2; failed=1; }
 
+module="usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/lanye-camera/liblanye-face.so"
 expected=(
     usr/bin/lanye-camera
+    "$module"
     usr/share/applications/lanye-camera.desktop
     usr/share/metainfo/example.lanye.camera.metainfo.xml
     usr/share/man/man1/lanye-camera.1.gz
@@ -48,6 +51,16 @@ done
 # are needed.
 ! grep -q libdlib <<<"$depends" || fail "Depends names libdlib: $depends"
 ! ldd "$root/usr/bin/lanye-camera" | grep -q libdlib || fail "the program loads libdlib"
+# The face detector's libraries are the module's, opened only when a photo size is chosen.
+! ldd "$root/usr/bin/lanye-camera" | grep -Eq 'liblapack|libblas|libgfortran' \
+    || fail "the program itself loads LAPACK or BLAS"
+module_needs=$(readelf -d "$root/$module" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
+module_libraries=$(ldd "$root/$module")
+for needed in liblapack.so.3 libblas.so.3; do
+    grep -Eq "^\s*$needed => /" <<<"$module_libraries" || fail "the face module's $needed does not resolve: $module_libraries"
+done
+! grep -q 'not found' <<<"$module_libraries" || fail "the face module's libraries do not resolve: $module_libraries"
+! grep -q libdlib <<<"$module_needs" || fail "the face module needs libdlib"
 apt-get install -s -qq "./$deb" >/dev/null || fail "its dependencies do not resolve with apt"
 
 for option in --help --version; do

@@ -1,7 +1,10 @@
 // The face detector on a real portrait: the face is found where it is, turned, darkened,
-// smaller and in a larger picture, and nothing is found in a drawn pattern; the answer that
-// comes later arrives on the receiver's thread, or not at all once the receiver is gone.
+// smaller and in a larger picture, and nothing is found in a drawn pattern; of several boxes
+// the likeliest face comes first, also where a badge on the suit looks like one; the answer
+// that comes later arrives on the receiver's thread, or not at all once the receiver is gone.
+#include "FaceChoice.h"
 #include "FaceDetector.h"
+#include "OnDemandModule.h"
 
 #include <QElapsedTimer>
 #include <QLinearGradient>
@@ -27,6 +30,16 @@ QImage portrait() {
     Q_ASSERT(picture.size() == QSize(640, 480));
     return picture;
 }
+
+// The same astronaut lower down, her face cut by the top edge and the mission patch on her
+// suit whole, as large as her face; measured by hand: her mouth and the patch's centre.
+QImage patchPicture() {
+    QImage picture(QStringLiteral(PATCH_FIXTURE));
+    Q_ASSERT(picture.size() == QSize(512, 394));
+    return picture;
+}
+constexpr QPoint patchMouth(222, 55);
+constexpr QPoint patchCentre(172, 295);
 
 // The portrait drawn by transform onto a grey canvas of size.
 QImage drawn(const QSize& size, const QTransform& transform) {
@@ -82,12 +95,16 @@ QString describe(const std::vector<QRect>& faces) {
 
 } // namespace
 
+Q_DECLARE_METATYPE(TScoredFace)
+
 class TestFaceDetector : public QObject {
     Q_OBJECT
 
 private slots:
     void initTestCase() {
         QVERIFY(!portrait().isNull());
+        QVERIFY(!patchPicture().isNull());
+        SetProgramFileFolders({QStringLiteral(MODULE_FOLDER)});
         QElapsedTimer timer;
         timer.start();
         FaceDetector::Prepare();
@@ -148,20 +165,71 @@ private slots:
         QCOMPARE(FaceDetector::FindFaces(QImage()).size(), size_t(0));
     }
 
-    // Two faces side by side, the smaller one first: the larger comes first all the same.
-    void largestFirst() {
+    // Of several boxes, the one scored highest comes first, not the largest; among boxes scored
+    // about as high (within 0.5), the one nearest the upper centre, where a portrait has its
+    // face. Scores below 0 count only that close to the best; a test finder's boxes all
+    // score 0.
+    void choosesTheLikeliestFace_data() {
+        QTest::addColumn<QList<TScoredFace>>("boxes");
+        QTest::addColumn<std::vector<QRect>>("faces");
+        const QRect face(270, 60, 100, 110);
+        const QRect patch(240, 300, 130, 130);
+        const QRect corner(0, 0, 40, 40);
+        QTest::newRow("nothing scores 0")
+            << QList<TScoredFace>{{face, -0.1}, {patch, -0.2}} << std::vector<QRect>{};
+        QTest::newRow("the highest score, not the largest")
+            << QList<TScoredFace>{{patch, 0.5}, {face, 1.2}} << std::vector<QRect>{face, patch};
+        QTest::newRow("close scores: nearer the upper centre")
+            << QList<TScoredFace>{{patch, 0.13}, {face, -0.12}} << std::vector<QRect>{face, patch};
+        QTest::newRow("far below the best and below 0")
+            << QList<TScoredFace>{{patch, 1.5}, {face, -0.1}} << std::vector<QRect>{patch};
+        QTest::newRow("close ones first, then the others by score")
+            << QList<TScoredFace>{{corner, 0.2}, {patch, 1.1}, {face, 1.0}}
+            << std::vector<QRect>{face, patch, corner};
+        QTest::newRow("equal scores") << QList<TScoredFace>{{corner, 0}, {patch, 0}, {face, 0}}
+                                      << std::vector<QRect>{face, patch, corner};
+    }
+
+    void choosesTheLikeliestFace() {
+        QFETCH(QList<TScoredFace>, boxes);
+        QFETCH(std::vector<QRect>, faces);
+        QCOMPARE(ChooseFaces(boxes, QSize(640, 480)), faces);
+    }
+
+    // The detector's own boxes: two heads, the smaller one left and scored a little higher
+    // (1.37 and 1.03), where the larger one nearer the upper centre comes first; the
+    // astronaut's face cut by the top edge with the patch on her suit larger and scored far
+    // lower (0.79 and 0.03), and cut further so that it scores a little below the patch
+    // (-0.12 and 0.13): the face comes first, the patch after it.
+    void theFaceBeforeABadge_data() {
+        QTest::addColumn<QImage>("picture");
+        QTest::addColumn<QPoint>("inFirst");
+        QTest::addColumn<QPoint>("inSecond");
+
         const QImage head = portrait().copy(QRect(180, 30, 200, 230));
-        QImage picture(640, 480, QImage::Format_RGB32);
-        picture.fill(QColor(0xc8, 0xc8, 0xc8));
-        QPainter painter(&picture);
+        QImage heads(640, 480, QImage::Format_RGB32);
+        heads.fill(QColor(0xc8, 0xc8, 0xc8));
+        QPainter painter(&heads);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(QRect(20, 100, 160, 184), head);
         painter.drawImage(QRect(300, 60, 300, 345), head);
         painter.end();
+        QTest::newRow("two heads") << heads << QPoint(450, 230) << QPoint(100, 190);
+        QTest::newRow("face cut at the top, the patch larger")
+            << patchPicture().copy(0, 0, 512, 384) << patchMouth << patchCentre;
+        QTest::newRow("face cut further, scored below the patch")
+            << patchPicture().copy(0, 10, 512, 384) << patchMouth - QPoint(0, 10)
+            << patchCentre - QPoint(0, 10);
+    }
 
+    void theFaceBeforeABadge() {
+        QFETCH(QImage, picture);
+        QFETCH(QPoint, inFirst);
+        QFETCH(QPoint, inSecond);
         const std::vector<QRect> faces = FaceDetector::FindFaces(picture);
         QCOMPARE(faces.size(), size_t(2));
-        QVERIFY2(faces[0].left() > 300 && faces[1].right() < 180, qPrintable(describe(faces)));
+        QVERIFY2(faces[0].contains(inFirst) && faces[1].contains(inSecond),
+                 qPrintable(describe(faces)));
     }
 
     // Threads that look at the same time each use a detector of their own, and agree.

@@ -244,21 +244,22 @@ private slots:
         QCOMPARE(readBytes(path()), before);
     }
 
-    // A save killed before its rename leaves its temporary behind; the next save of the
-    // same file removes it, and nothing else.
+    // A save killed before its rename leaves its temporary behind; the next run's first save
+    // of the same file removes it, and nothing else.
     void temporaryLeftByAnEarlierSaveIsRemoved() {
-        writeBytes(path(), "[Config]\nPhotoPath=/old\n");
+        // A file this run has not saved yet.
+        const QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("config.ini"));
+        writeBytes(path, "[Config]\nPhotoPath=/old\n");
         const QStringList left{u".config.ini.~Ab12Cd"_s};
         const QStringList others{u".config.ini.~Ab12C"_s, u".config.ini.~Ab12C-"_s,
                                  u".config.ini.~Ab12Cde"_s, u".other.ini.~Ab12Cd"_s, u".~Ab12Cd"_s};
         for (const QString& name : left + others)
-            writeBytes(dir.filePath(name), "new content, cut short");
-        TIniFile(path()).WriteString(u"Config"_s, u"PhotoPath"_s, u"/new"_s);
+            writeBytes(folder.filePath(name), "new content, cut short");
+        TIniFile(path).WriteString(u"Config"_s, u"PhotoPath"_s, u"/new"_s);
         QStringList expected = others + QStringList{u"config.ini"_s};
         expected.sort();
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
-        for (const QString& name : others)
-            QFile::remove(dir.filePath(name));
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
     }
 
     // Several keys in one pass: the ones there are replaced where they stand, the others

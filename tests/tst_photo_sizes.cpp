@@ -5,6 +5,7 @@
 
 #include "FaceDetector.h"
 #include "FrameKeys.h"
+#include "OnDemandModule.h"
 #include "PhotoSizes.h"
 #include "PortraitFrame.h"
 #include "TButton.h"
@@ -385,6 +386,7 @@ void TestPhotoSizes::photoHasTheSizesPixelsAndDpi() {
 // shoulders, and the saved photo is 295 x 413 at 300 dpi.
 void TestPhotoSizes::realFaceIsFramed() {
     FaceDetector::SetFaceFinderSeam({});
+    SetProgramFileFolders({QStringLiteral(MODULE_FOLDER)});
     AppConfig->PhotoSize = QStringLiteral("1inch");
     AppConfig->PhotoPath = photos->path();
     AppConfig->PhotoType = QStringLiteral("JPG");

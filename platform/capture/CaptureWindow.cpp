@@ -279,6 +279,7 @@ void TCaptureWindow::LookForFirstFrame() {
 }
 
 void TCaptureWindow::BecomeLive() {
+    qCInfo(lcCamera).noquote() << "camera" << FPipelineKey << "shows its first frame";
     FNoPictureTimer.stop();
     FFirstFrameTimer.stop();
     FConnection.FirstFrame();

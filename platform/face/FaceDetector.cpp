@@ -1,14 +1,18 @@
 #include "FaceDetector.h"
 
+#include "FaceChoice.h"
 #include "FaceLog.h"
-#include "HogFaces.h"
+#include "FaceModule.h"
+#include "OnDemandModule.h"
 
 #include <QElapsedTimer>
 #include <QObject>
+#include <QStringList>
 #include <QThreadPool>
-#include <algorithm>
 #include <memory>
 #include <mutex>
+#include <system_error>
+#include <thread>
 
 namespace {
 
@@ -27,6 +31,46 @@ TSeam& Seam() {
     return *seam;
 }
 
+TOnDemandModule& Module() {
+    // Never destroyed: the module stays loaded while threads may still run in it.
+    static TOnDemandModule* const module = new TOnDemandModule(QString::fromLatin1(FaceModuleName));
+    return *module;
+}
+
+// The module's entry points, or why there are none.
+struct TEntry {
+    TBuildFaceDetectorFunction Build = nullptr;
+    TFindScoredFacesFunction Find = nullptr;
+    QString Error;
+};
+
+TEntry Entry() {
+    TEntry entry;
+    entry.Build = reinterpret_cast<TBuildFaceDetectorFunction>(
+        Module().Resolve(BuildFaceDetectorSymbol, &entry.Error));
+    if (entry.Build)
+        entry.Find = reinterpret_cast<TFindScoredFacesFunction>(
+            Module().Resolve(FindScoredFacesSymbol, &entry.Error));
+    return entry;
+}
+
+void NoFaces(const QString& why) {
+    qCWarning(lcFace).noquote() << "no faces are looked for:" << why;
+}
+
+// Opens the module and builds the detector, on the thread that calls it.
+void Build() {
+    QElapsedTimer timer;
+    timer.start();
+    const TEntry entry = Entry();
+    QString error = entry.Error;
+    if (!entry.Find || !entry.Build(error)) {
+        NoFaces(error);
+        return;
+    }
+    qCDebug(lcFace) << "face detector built in" << timer.elapsed() << "ms";
+}
+
 // The picture as the detector reads it in place: at most lookedAtSize, and grey. Scaled
 // first, since Qt scales colour pictures smoothly and fast, and then has fewer to convert.
 QImage LookedAt(const QImage& picture) {
@@ -36,11 +80,13 @@ QImage LookedAt(const QImage& picture) {
     return looked.convertToFormat(QImage::Format_Grayscale8);
 }
 
-// Equal sizes keep their order, which is dlib's by score.
-void SortLargestFirst(std::vector<QRect>& faces) {
-    std::stable_sort(faces.begin(), faces.end(), [](const QRect& a, const QRect& b) {
-        return qint64(a.width()) * a.height() > qint64(b.width()) * b.height();
-    });
+// A test finder's boxes, which have no score: all count as equally likely.
+std::vector<QRect> ChooseAmong(const std::vector<QRect>& boxes, QSize picture) {
+    QList<TScoredFace> scored;
+    scored.reserve(qsizetype(boxes.size()));
+    for (const QRect& box : boxes)
+        scored.push_back({box, 0});
+    return ChooseFaces(scored, picture);
 }
 
 // Whom FindFacesLater answers: the receiver until it is destroyed.
@@ -55,7 +101,15 @@ struct TDelivery {
 namespace FaceDetector {
 
 void Prepare() {
-    HogFaces::Prepare();
+    static std::once_flag once;
+    std::call_once(once, [] {
+        try {
+            // Detached: the end of the program need not wait for a detector nobody uses.
+            std::thread(Build).detach();
+        } catch (const std::system_error& error) {
+            qCWarning(lcFace) << "no thread to build the face detector on:" << error.what();
+        }
+    });
 }
 
 std::vector<QRect> FindFaces(const QImage& picture) {
@@ -63,17 +117,36 @@ std::vector<QRect> FindFaces(const QImage& picture) {
         return {};
     QElapsedTimer timer;
     timer.start();
+    const TEntry entry = Entry();
+    if (!entry.Find) {
+        NoFaces(entry.Error);
+        return {};
+    }
     const QImage looked = LookedAt(picture);
-    std::vector<QRect> faces = HogFaces::Find(looked);
+    QList<TScoredFace> boxes;
+    QString error;
+    if (!entry.Find(looked, LowestCandidateScore, boxes, error)) {
+        NoFaces(error);
+        return {};
+    }
     const double xScale = double(picture.width()) / looked.width();
     const double yScale = double(picture.height()) / looked.height();
-    for (QRect& face : faces) {
-        face = QRect(qRound(face.x() * xScale), qRound(face.y() * yScale),
-                     qRound(face.width() * xScale), qRound(face.height() * yScale));
+    QStringList scores;
+    for (TScoredFace& box : boxes) {
+        box.Box = QRect(qRound(box.Box.x() * xScale), qRound(box.Box.y() * yScale),
+                        qRound(box.Box.width() * xScale), qRound(box.Box.height() * yScale));
+        scores << QStringLiteral("%1,%2 %3x%4 scoring %5")
+                      .arg(box.Box.x())
+                      .arg(box.Box.y())
+                      .arg(box.Box.width())
+                      .arg(box.Box.height())
+                      .arg(box.Score, 0, 'f', 2);
     }
-    SortLargestFirst(faces);
-    qCDebug(lcFace) << "faces in a picture of" << picture.size() << "looked at as" << looked.size()
-                    << ":" << faces << "in" << timer.elapsed() << "ms";
+    const std::vector<QRect> faces = ChooseFaces(boxes, picture.size());
+    qCDebug(lcFace).noquote() << "faces in a picture of" << picture.size() << "looked at as"
+                              << looked.size() << ":" << faces << "of the boxes"
+                              << scores.join(QStringLiteral(", ")) << "in" << timer.elapsed()
+                              << "ms";
     return faces;
 }
 
@@ -96,8 +169,7 @@ void FindFacesLater(const QImage& picture, QObject* receiver,
         std::vector<QRect> faces;
         try {
             if (finder) {
-                faces = finder(picture);
-                SortLargestFirst(faces);
+                faces = ChooseAmong(finder(picture), picture.size());
             } else {
                 faces = FindFaces(picture);
             }

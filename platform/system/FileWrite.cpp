@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QRandomGenerator>
+#include <QSet>
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
@@ -163,6 +165,20 @@ void RemoveLeftTemporaries(const QByteArray& temporary, int fd, const QByteArray
             (void)::unlinkat(::dirfd(directory), entry->d_name, 0);
     }
     ::closedir(directory);
+}
+
+// Whether this is the first save of the file in this run. A save removes its temporary
+// whatever fails, so only a run that ended in the middle of a save leaves one behind: the
+// first save of a run finds them all, and the folder, which may hold thousands of photos,
+// is not listed again on every save.
+bool FirstSaveThisRun(const QByteArray& name) {
+    static std::mutex mutex;
+    static QSet<QByteArray>* const saved = new QSet<QByteArray>; // read by saves at exit
+    std::lock_guard lock(mutex);
+    if (saved->contains(name))
+        return false;
+    saved->insert(name);
+    return true;
 }
 
 // A file with a random name in folder beside the file name.
@@ -323,7 +339,8 @@ TFileWriteResult WriteWholeFile(const QString& fileName, const QByteArray& bytes
             return WriteInPlace(name, bytes, mode);
         return Failed(TFileWriteResult::Create, error);
     }
-    RemoveLeftTemporaries(temporary, fd, TemporaryPrefix(name));
+    if (FirstSaveThisRun(name))
+        RemoveLeftTemporaries(temporary, fd, TemporaryPrefix(name));
     if (replacing)
         TakeOver(fd, old);
     if (!WriteAll(fd, bytes) || (mode.sync && SysSync(fd) != 0)) {

@@ -29,10 +29,10 @@ struct TFileWriteResult {
 // The bytes go to a temporary file in the same folder, named "." + the file's name + ".~"
 // + six letters or digits (".~" + six alone where the name is too long for that), which
 // then replaces the directory entry; the folder is synced after with the file. Such a
-// temporary of the same file that an earlier save left behind (killed before the rename)
-// is removed, where it is the user's own. The new file keeps the old one's mode, and its
-// owner and group where the user may give them; otherwise it is the user's, with the
-// user's group.
+// temporary of the same file that an earlier run left behind (killed before the rename) is
+// removed by the run's first save of the file, where it is the user's own. The new file keeps the
+// old one's mode, and its owner and group where the user may give them; otherwise it is the user's,
+// with the user's group.
 //
 // Only where the name cannot be replaced (a folder that takes no new file, a file mounted
 // over its name) is an existing regular file rewritten in place, and then only on a file
