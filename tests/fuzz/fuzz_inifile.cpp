@@ -142,7 +142,7 @@ bool validUtf16(QByteArrayView bytes, const TIniText& text) {
     QStringDecoder decoder(text.encoding == TIniEncoding::Utf16Le ? QStringDecoder::Utf16LE
                                                                   : QStringDecoder::Utf16BE);
     const QString decoded = decoder(bytes.sliced(text.markSize));
-    return !decoder.hasError() && bytes.size() % 2 == 0;
+    return bytes.size() % 2 == 0 && decoded.isValidUtf16();
 }
 
 } // namespace
