@@ -5,6 +5,7 @@
 #include "CameraMenu.h"
 #include "Config.h"
 #include "FaceDetector.h"
+#include "InputHold.h"
 #include "Love.h"
 #include "Photo.h"
 #include "PhotoSizes.h"
@@ -15,7 +16,9 @@
 
 #include <QContextMenuEvent>
 #include <QFile>
+#include <QScopedValueRollback>
 #include <QShortcut>
+#include <utility>
 
 TFormCamera* FormCamera = nullptr;
 
@@ -38,7 +41,13 @@ void TFormCamera::FormShow(QObject*) {
     ConnectCamera();
 }
 
-void TFormCamera::FormClose(QObject*, TCloseAction&) {
+void TFormCamera::FormClose(QObject*, TCloseAction& Action) {
+    // Closing while the snapshot is written waits for its file, and then opens no dialog.
+    if (FWritingSnapshot) {
+        FCloseAsked = true;
+        Action = TCloseAction::caNone;
+        return;
+    }
     DisconnectCamera();
 }
 
@@ -57,8 +66,18 @@ void TFormCamera::btnPhotoClick(QObject*) {
         return;
     }
     const QByteArray snapshotFile = QFile::encodeName(SnapshotFileName());
-    SendMessageA(FCapWnd, WM_CAP_FILE_SAVEDIBA, 0,
-                 reinterpret_cast<LPARAM>(snapshotFile.constData()));
+    {
+        // The window goes on painting while the snapshot is decoded and written, but takes no
+        // input other than a close.
+        const TInputHold hold({btnClose});
+        const QScopedValueRollback writing(FWritingSnapshot, true);
+        SendMessageA(FCapWnd, WM_CAP_FILE_SAVEDIBA, 0,
+                     reinterpret_cast<LPARAM>(snapshotFile.constData()));
+    }
+    if (std::exchange(FCloseAsked, false)) {
+        close();
+        return;
+    }
     ShowPhotoOk();
 }
 

@@ -31,6 +31,9 @@ private:
     HWND FCapWnd = nullptr;
     // The preview has shown a camera's picture: the face detector may be built from now on.
     bool FPictureShown = false;
+    // A snapshot is being decoded and written; a close asked meanwhile waits for its end.
+    bool FWritingSnapshot = false;
+    bool FCloseAsked = false;
 
     void ConnectCamera();
     void DisconnectCamera();

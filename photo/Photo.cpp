@@ -5,6 +5,7 @@
 #include "Exception.h"
 #include "FaceDetector.h"
 #include "FileSizeLimits.h"
+#include "FrameDrag.h"
 #include "FrameKeys.h"
 #include "PhotoFile.h"
 #include "PhotoSave.h"
@@ -128,12 +129,14 @@ void TFormPhotoOk::img1MouseDown(QObject*, TMouseButton Button, TShiftState, int
 void TFormPhotoOk::img1MouseMove(QObject*, TShiftState, int X, int Y) {
     if (!FDragging)
         return;
-    shp1->SetHeight(Y - FStartY);
-    // A standard size: the width follows the height, on the side the pointer is.
+    // A standard size: the width follows the height, and the frame stays on the picture.
     if (const std::optional<double> ratio = FrameRatio()) {
-        const int width = Rounded(std::abs(Y - FStartY) * *ratio);
-        shp1->SetWidth(X < FStartX ? -width : width);
+        const QSize frame =
+            FrameDrag::RatioLocked(QPoint(FStartX, FStartY), QPoint(X, Y), img1->rect(), *ratio);
+        shp1->SetHeight(frame.height());
+        shp1->SetWidth(frame.width());
     } else {
+        shp1->SetHeight(Y - FStartY);
         shp1->SetWidth(X - FStartX);
     }
 }

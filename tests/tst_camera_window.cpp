@@ -3,13 +3,17 @@
 #include "CaptureWindow.h"
 #include "Colors.h"
 #include "SnapshotFile.h"
+#include "SnapshotWrite.h"
 #include "TButton.h"
 #include "TPanel.h"
 #include "UntConfig.h"
 #include "support/CaptureTestSupport.h"
 #include "support/TestSupport.h"
 
+#include <QSemaphore>
 #include <QtTest>
+#include <atomic>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -36,6 +40,24 @@ public:
 
 private:
     QTimer FTimer;
+};
+
+// Calls hidden when the form is hidden.
+class FormHideWatch : public QObject {
+public:
+    FormHideWatch(QWidget* form, std::function<void()> hidden) : FHidden(std::move(hidden)) {
+        form->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Hide)
+            FHidden();
+        return false;
+    }
+
+private:
+    std::function<void()> FHidden;
 };
 
 } // namespace
@@ -281,6 +303,65 @@ private slots:
         QCOMPARE(QImage(file).size(), QSize(640, 480));
         QCOMPARE(canceller.Opened, QStringList{"TFormPhotoOk"});
         QCOMPARE(seenByTheDialog, QByteArray("BM"));
+        QVERIFY(FApplication.messages.isEmpty());
+    }
+
+    // What the user does while the snapshot is being decoded and written: a close (by the
+    // close box, which the window manager asks for, or by "关闭") waits for the file and
+    // then closes, and no cut dialog opens; any other click does nothing.
+    void closeDuringASnapshot_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("close box") << "close box" << true;
+        QTest::newRow("关闭") << "btnClose" << true;
+        QTest::newRow("设置") << "btnSet" << false;
+        QTest::newRow("拍照 again") << "btnPhoto" << false;
+    }
+
+    void closeDuringASnapshot() {
+        QFETCH(QString, action);
+        QFETCH(bool, closes);
+        TFormCamera* form = ShowForm();
+        QVERIFY(CaptureWindows().first()->Connected());
+        TemporaryProgramFolder programFolder;
+        TConfig config;
+        config.Load();
+        AppConfig = &config;
+        DialogCanceller canceller;
+
+        // The write waits until the action has been taken and its events handled.
+        QSemaphore acted;
+        std::atomic_bool actedInTime = false;
+        SetSnapshotWriteSeam([&] {
+            QMetaObject::invokeMethod(
+                form,
+                [&] {
+                    if (action == u"close box")
+                        QCoreApplication::postEvent(form->windowHandle(), new QCloseEvent);
+                    else
+                        QTest::mouseClick(form->findChild<TButton*>(action), Qt::LeftButton);
+                    QMetaObject::invokeMethod(
+                        form, [&] { acted.release(); }, Qt::QueuedConnection);
+                },
+                Qt::QueuedConnection);
+            actedInTime = acted.tryAcquire(1, 10000);
+        });
+        QSize snapshotWhenHidden;
+        FormHideWatch watch(form, [&] { snapshotWhenHidden = QImage(SnapshotFileName()).size(); });
+        QTest::mouseClick(form->btnPhoto, Qt::LeftButton);
+        SetSnapshotWriteSeam(nullptr);
+        AppConfig = nullptr;
+        QVERIFY(actedInTime);
+
+        QCOMPARE(QImage(SnapshotFileName()).size(), QSize(640, 480));
+        QCOMPARE(form->isVisible(), !closes);
+        QCOMPARE(CaptureWindows().isEmpty(), closes);
+        if (closes) {
+            QCOMPARE(snapshotWhenHidden, QSize(640, 480));
+            QVERIFY(canceller.Opened.isEmpty());
+        } else {
+            QCOMPARE(canceller.Opened, QStringList{"TFormPhotoOk"});
+        }
         QVERIFY(FApplication.messages.isEmpty());
     }
 

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
@@ -28,6 +29,19 @@ void writeBytes(const QString& path, const QByteArray& bytes) {
 
 QByteArray utf8(const QString& text) {
     return text.toUtf8();
+}
+
+// Whether GB18030 writes a character of the text in four bytes, as GBK has no such one.
+bool beyondGbk(const QString& text) {
+    const QByteArray bytes = gbk(text);
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (uchar(bytes[i]) < 0x80)
+            continue;
+        if (i + 1 < bytes.size() && bytes[i + 1] >= '0' && bytes[i + 1] <= '9')
+            return true;
+        ++i;
+    }
+    return false;
 }
 
 const QByteArray utf8Mark("\xEF\xBB\xBF");
@@ -187,12 +201,13 @@ private slots:
             << QString::fromUtf8(gbk(camera)) << folder
             << utf8Mark + "[Config]\nCamera=" + gbk(camera) + "\nPhotoPath=" + utf8(folder) + '\n';
         // Where the new bytes alone would read in another encoding: a UTF-8 file gets its
-        // mark, an ASCII file takes the new value in UTF-8 ("銆丂" in GB18030 is the UTF-8 of
-        // "、@"), never the GB18030 mark.
+        // mark (the UTF-8 of "᯹⻪" is the GBK of "岑光华"), an ASCII file takes the new value
+        // in UTF-8 ("銆丂" in GB18030 is the UTF-8 of "、@"), never the GB18030 mark.
+        const QString alsoGbk = QString::fromUtf8(gbk(u"岑光华"_s));
         QTest::newRow("UTF-8 losing its last Chinese character")
-            << "[Config]\nCamera=" + utf8(u"café"_s) + "\nPhotoPath=" + utf8(folder) + '\n'
-            << u"café"_s << u"/new"_s
-            << utf8Mark + "[Config]\nCamera=" + utf8(u"café"_s) + "\nPhotoPath=/new\n";
+            << "[Config]\nCamera=" + utf8(alsoGbk) + "\nPhotoPath=" + utf8(folder) + '\n'
+            << alsoGbk << u"/new"_s
+            << utf8Mark + "[Config]\nCamera=" + utf8(alsoGbk) + "\nPhotoPath=/new\n";
         QTest::newRow("GB18030 that would read as UTF-8")
             << QByteArray("[Config]\nCamera=/dev/video2\nPhotoPath=/old\n") << u"/dev/video2"_s
             << u"銆丂"_s << "[Config]\nCamera=/dev/video2\nPhotoPath=" + utf8(u"銆丂"_s) + '\n';
@@ -209,6 +224,98 @@ private slots:
         QCOMPARE(readBytes(path()), after);
         QCOMPARE(ini.ReadString(u"Config"_s, u"PhotoPath"_s, QString()), value);
         QCOMPARE(ini.ReadString(u"Config"_s, u"Camera"_s, QString()), camera);
+    }
+
+    // Files without a byte-order mark are read in whichever encoding reads as what people
+    // write, also where the bytes are valid in both: GBK names that are also UTF-8, UTF-8
+    // names whose bytes GB18030 reads without error, simplified and traditional, and
+    // GB18030's four-byte characters.
+    void encodingIsJudgedByWhatReads_data() {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<QString>("expected");
+        const QString names[] = {
+            u"岑光华"_s,
+            u"張強"_s,
+            u"臧鸿波"_s,
+            u"/home/u/图片"_s,
+            u"/home/陳大文/相片"_s,
+            u"黃志強"_s,
+            u"林美華"_s,
+            u"/media/臺灣/照片"_s,
+            u"王伟"_s,
+            u"/照片/新"_s,
+            u"劉德華"_s,
+            u"李娜"_s,
+            u"/home/用户/照片𠀀"_s,
+            u"刘䶮"_s,
+            u"郑爽/證件照"_s,
+            u"USB 高清摄像头"_s,
+        };
+        for (const QString& name : names) {
+            QTest::addRow("%s in %s", qPrintable(name), beyondGbk(name) ? "GB18030" : "GBK")
+                << gbk(name) << name;
+            QTest::addRow("%s in UTF-8", qPrintable(name)) << utf8(name) << name;
+        }
+    }
+    void encodingIsJudgedByWhatReads() {
+        QFETCH(QByteArray, value);
+        QFETCH(QString, expected);
+        writeBytes(path(), "[Config]\nPhotoPath=" + value + '\n');
+        TIniFile ini(path());
+        QCOMPARE(ini.ReadString(u"Config"_s, u"PhotoPath"_s, QString()), expected);
+        // A save keeps it: the new value in the same encoding, the old one as it was.
+        ini.WriteString(u"Config"_s, u"Camera"_s, u"摄像头"_s);
+        QCOMPARE(ini.ReadString(u"Config"_s, u"PhotoPath"_s, QString()), expected);
+        QCOMPARE(ini.ReadString(u"Config"_s, u"Camera"_s, QString()), u"摄像头"_s);
+        QVERIFY(readBytes(path()).startsWith("[Config]\nPhotoPath=" + value + '\n'));
+    }
+
+    // A file saved as "Unicode" by a Windows editor: UTF-16 with its byte-order mark, read
+    // as UTF-16 and written back as UTF-16 with its mark, every other line as it was.
+    void utf16KeepsItsEncoding_data() {
+        QTest::addColumn<bool>("littleEndian");
+        QTest::newRow("little-endian") << true;
+        QTest::newRow("big-endian") << false;
+    }
+    void utf16KeepsItsEncoding() {
+        QFETCH(bool, littleEndian);
+        QStringEncoder encoder(littleEndian ? QStringEncoder::Utf16LE : QStringEncoder::Utf16BE,
+                               QStringEncoder::Flag::WriteBom);
+        const auto utf16 = [&encoder](const QString& text) {
+            encoder.resetState();
+            return QByteArray(encoder(text));
+        };
+        const QString before =
+            u"; 設定\r\n[Config]\r\nCamera=USB 高清摄像头\r\nPhotoPath=/old\r\n"_s;
+        writeBytes(path(), utf16(before));
+        TIniFile ini(path());
+        QCOMPARE(ini.ReadString(u"Config"_s, u"Camera"_s, QString()), u"USB 高清摄像头"_s);
+        QCOMPARE(ini.ReadString(u"Config"_s, u"PhotoPath"_s, QString()), u"/old"_s);
+
+        ini.WriteStrings(u"Config"_s,
+                         {{u"PhotoPath"_s, u"/home/張強/照片"_s}, {u"PhotoType"_s, u"JPG"_s}});
+        const QString after = u"; 設定\r\n[Config]\r\nCamera=USB 高清摄像头\r\n"
+                              u"PhotoPath=/home/張強/照片\r\nPhotoType=JPG\r\n"_s;
+        QCOMPARE(readBytes(path()), utf16(after));
+        QCOMPARE(ini.ReadString(u"Config"_s, u"PhotoPath"_s, QString()), u"/home/張強/照片"_s);
+
+        // A new section goes at the end, still in UTF-16.
+        ini.WriteString(u"其他"_s, u"名字"_s, u"值"_s);
+        QCOMPARE(readBytes(path()), utf16(after + u"[其他]\r\n名字=值\r\n"_s));
+        QCOMPARE(ini.ReadString(u"其他"_s, u"名字"_s, QString()), u"值"_s);
+    }
+
+    // UTF-16 with a lone surrogate would not come back as it was: it reads, but no save
+    // touches it.
+    void brokenUtf16IsNotWritten() {
+        const QByteArray before =
+            QByteArray("\xFF\xFE", 2) + QByteArray("[\0C\0]\0\n\0A\0=\0\x00\xD8\n\0", 20);
+        writeBytes(path(), before);
+        TIniFile ini(path());
+        QCOMPARE(ini.ReadString(u"C"_s, u"A"_s, QString()).size(), 1);
+        QVERIFY_THROWS_EXCEPTION(EIniFileException, ini.WriteString(u"C"_s, u"B"_s, u"1"_s));
+        QCOMPARE(readBytes(path()), before);
+        QCOMPARE(ini.ReadString(u"C"_s, u"B"_s, u"none"_s), u"none"_s);
     }
 
     // Values written as they read change nothing, not even where their bytes are no text
@@ -231,16 +338,16 @@ private slots:
         QCOMPARE(now.st_ino, was.st_ino);
     }
 
-    // GBK text that a new value would turn into valid UTF-8 has no way to read back right:
-    // the write is refused, and the GB18030 mark, which GBK readers do not know, is not
-    // put in front.
+    // GBK text that a new value would make read better as UTF-8 has no way to read back
+    // right: the write is refused, and the GB18030 mark, which GBK readers do not know, is
+    // not put in front. ("鐓х墖" in GB18030 is the UTF-8 of "照片".)
     void gbkThatAValueWouldTurnIntoUtf8IsNotWritten() {
         const QByteArray before =
             "[Config]\nCamera=" + gbk(u"/home/u/图片"_s) + "\nPhotoPath=/old\n";
         writeBytes(path(), before);
         TIniFile ini(path());
         QVERIFY_THROWS_EXCEPTION(EIniFileException,
-                                 ini.WriteString(u"Config"_s, u"PhotoPath"_s, u"銆丂"_s));
+                                 ini.WriteString(u"Config"_s, u"PhotoPath"_s, u"鐓х墖"_s));
         QCOMPARE(readBytes(path()), before);
     }
 

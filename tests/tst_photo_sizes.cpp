@@ -7,6 +7,7 @@
 #include "FrameKeys.h"
 #include "OnDemandModule.h"
 #include "PhotoSizes.h"
+#include "PictureRegion.h"
 #include "PortraitFrame.h"
 #include "TButton.h"
 #include "TEdit.h"
@@ -83,6 +84,8 @@ private slots:
     void keysKeepTheRatio();
     void dragKeepsTheRatio_data();
     void dragKeepsTheRatio();
+    void dragPastAnEdgeStaysOnThePicture_data();
+    void dragPastAnEdgeStaysOnThePicture();
     void firstKeyFrameKeepsTheRatio();
     void faceFoundFirstPlacesTheFrame();
     void pressBeforeTheAnswerWins_data();
@@ -230,6 +233,70 @@ void TestPhotoSizes::dragKeepsTheRatio() {
     QVERIFY((frame.width() < 0) == (to.x() < from.x()));
     verifyRatio(frame, sized("passport"), form.img1->size(), snapshot);
     QCOMPARE(frameOf(form), frame);
+}
+
+void TestPhotoSizes::dragPastAnEdgeStaysOnThePicture_data() {
+    QTest::addColumn<QPoint>("from"); // in the preview's coordinates, which is 298 x 222
+    QTest::addColumn<QPoint>("to");
+    QTest::addColumn<QString>("edge"); // the one the frame stops at
+    QTest::newRow("past the bottom") << QPoint(120, 60) << QPoint(130, 400) << "bottom";
+    QTest::newRow("past the top") << QPoint(120, 160) << QPoint(130, -150) << "top";
+    QTest::newRow("past the right, over the panel")
+        << QPoint(200, 10) << QPoint(520, 215) << "right";
+    QTest::newRow("past the left, off the dialog") << QPoint(60, 10) << QPoint(-80, 210) << "left";
+    QTest::newRow("past the bottom, over the buttons")
+        << QPoint(20, 120) << QPoint(60, 330) << "bottom";
+    QTest::newRow("past the top left corner") << QPoint(150, 150) << QPoint(-40, -60) << "top";
+    QTest::newRow("past the bottom right corner")
+        << QPoint(250, 100) << QPoint(420, 300) << "right";
+}
+
+// With a size chosen, the frame dragged past an edge stops there with its ratio, so that
+// the photo is cut from what it framed.
+void TestPhotoSizes::dragPastAnEdgeStaysOnThePicture() {
+    QFETCH(QPoint, from);
+    QFETCH(QPoint, to);
+    QFETCH(QString, edge);
+    const QSize snapshot(1280, 720);
+    writeSnapshot(quarters(snapshot.width(), snapshot.height()));
+    TFormPhotoOk form;
+    QVERIFY(showDialog(form));
+    const QRect preview = form.img1->geometry();
+    QTest::mousePress(&form, Qt::LeftButton, {}, onPreview(form, from.x(), from.y()));
+    // On its way out, then out.
+    QTest::mouseMove(&form, onPreview(form, (from.x() + to.x()) / 2, (from.y() + to.y()) / 2));
+    QTest::mouseMove(&form, onPreview(form, to.x(), to.y()));
+    QTest::mouseRelease(&form, Qt::LeftButton, {}, onPreview(form, to.x(), to.y()));
+
+    const QRect frame = frameOf(form);
+    QCOMPARE(frame.topLeft(), onPreview(form, from.x(), from.y()));
+    QCOMPARE(frame.width() < 0, to.x() < from.x());
+    QCOMPARE(frame.height() < 0, to.y() < from.y());
+    verifyRatio(frame, sized("passport"), form.img1->size(), snapshot);
+    const QRect outline = form.shp1->Outline();
+    QVERIFY2(preview.contains(outline), qPrintable(QStringLiteral("%1,%2 %3 x %4")
+                                                       .arg(outline.x())
+                                                       .arg(outline.y())
+                                                       .arg(outline.width())
+                                                       .arg(outline.height())));
+    const int reached = edge == u"bottom"  ? outline.bottom() - preview.bottom()
+                        : edge == u"top"   ? outline.top() - preview.top()
+                        : edge == u"right" ? outline.right() - preview.right()
+                                           : outline.left() - preview.left();
+    // Exactly where the height stops it; within the width's rounding where the width does.
+    QVERIFY2(std::abs(reached) <= 1, qPrintable(QString::number(reached)));
+
+    // The part cut is the frame's inside, whole: no other part of the picture is taken to
+    // make up for one that lay off it.
+    QTest::mouseClick(form.btnPhotoOk, Qt::LeftButton);
+    const QRect inside = outline.adjusted(1, 1, -1, -1);
+    const QRect region = PictureRegion(inside, preview, snapshot);
+    const QRect cut = WithRatio(region, sized("passport").Ratio());
+    QVERIFY(std::abs(cut.center().x() - region.center().x()) <= 2);
+    QVERIFY(std::abs(cut.center().y() - region.center().y()) <= 2);
+    QVERIFY(std::abs(cut.width() - region.width()) <= 8);
+    QVERIFY(std::abs(cut.height() - region.height()) <= 8);
+    QCOMPARE(photoOf(form).size(), sized("passport").Pixels);
 }
 
 void TestPhotoSizes::firstKeyFrameKeepsTheRatio() {

@@ -288,6 +288,33 @@ std::optional<QByteArray> keepingHowItReads(const QByteArray& bytes, const QByte
     return utf8;
 }
 
+bool isUtf16(TIniEncoding encoding) {
+    return encoding == TIniEncoding::Utf16Le || encoding == TIniEncoding::Utf16Be;
+}
+
+// A UTF-16 file is worked on as UTF-8, without its mark, and written back as UTF-16 with it.
+QByteArray utf16AsUtf8(QByteArrayView bytes, const TIniText& text) {
+    QStringDecoder decoder(text.encoding == TIniEncoding::Utf16Le ? QStringDecoder::Utf16LE
+                                                                  : QStringDecoder::Utf16BE,
+                           QStringDecoder::Flag::Stateless);
+    return QString(decoder.decode(bytes.sliced(text.markSize))).toUtf8();
+}
+
+QByteArray utf8AsUtf16(const QByteArray& utf8, TIniEncoding encoding) {
+    QStringEncoder encoder(encoding == TIniEncoding::Utf16Le ? QStringEncoder::Utf16LE
+                                                             : QStringEncoder::Utf16BE,
+                           QStringEncoder::Flag::WriteBom);
+    return QByteArray(encoder.encode(QString::fromUtf8(utf8)));
+}
+
+// The bytes the lines are found in, and how they are text: a UTF-16 file as UTF-8.
+std::pair<QByteArray, TIniText> workingText(const QByteArray& bytes) {
+    const TIniText text = DetectIniText(bytes);
+    if (isUtf16(text.encoding))
+        return {utf16AsUtf8(bytes, text), TIniText{TIniEncoding::Utf8, 0}};
+    return {bytes, text};
+}
+
 } // namespace
 
 TIniFile::TIniFile(QString fileName) : FFileName(std::move(fileName)) {}
@@ -297,13 +324,12 @@ QString TIniFile::ReadString(const QString& section, const QString& ident,
     const TFileContent content = ReadRegularFile(FFileName, MaxFileSize);
     if (!content.bytes)
         return defaultValue;
-    const QByteArrayView bytes(*content.bytes);
-    const TIniText text = DetectIniText(bytes);
+    const auto [bytes, text] = workingText(*content.bytes);
     const std::optional<Line> key = find(bytes, text, section, {ident}).keys.front();
     if (!key)
         return defaultValue;
     Decoder decode(text.encoding);
-    return valueOf(bytes.sliced(key->start, key->end - key->start), decode);
+    return valueOf(QByteArrayView(bytes).sliced(key->start, key->end - key->start), decode);
 }
 
 void TIniFile::WriteString(const QString& section, const QString& ident, const QString& value) {
@@ -328,13 +354,20 @@ void TIniFile::WriteStrings(const QString& section, const TIniValues& values) {
     // A file without write permission is read-only for everybody, root included.
     if (content.bytes && !(QFileInfo(FFileName).permissions() & QFileDevice::WriteOwner))
         fail();
-    const QByteArray bytes = content.bytes.value_or(QByteArray());
-    const TIniText text = DetectIniText(bytes);
+    const QByteArray original = content.bytes.value_or(QByteArray());
+    const TIniEncoding fileEncoding = DetectIniText(original).encoding;
+    const auto [bytes, text] = workingText(original);
+    // UTF-16 that is not valid (a lone surrogate, an odd byte) would not be written back
+    // as it was.
+    if (isUtf16(fileEncoding) && utf8AsUtf16(bytes, fileEncoding) != original)
+        fail();
     const TIniValues distinctValues = distinct(values);
     QByteArray output = written(bytes, text, section, distinctValues, text.encoding);
     if (output == bytes && content.bytes)
         return; // every value reads as it is already
-    if (DetectIniText(output).encoding != text.encoding) {
+    if (isUtf16(fileEncoding)) {
+        output = utf8AsUtf16(output, fileEncoding);
+    } else if (DetectIniText(output).encoding != text.encoding) {
         const std::optional<QByteArray> kept =
             keepingHowItReads(bytes, output, text, section, distinctValues);
         if (!kept)

@@ -9,15 +9,15 @@ using TIniValues = QList<std::pair<QString, QString>>;
 
 // An ini file read and written on every call: no copy of the file is kept. Section
 // and key names match regardless of letter case. The text is GB18030, a superset of GBK,
-// or UTF-8 where the file is (IniEncoding.h); a write keeps the file's encoding and its
-// byte-order mark. A write replaces the file atomically and leaves every line it does not
-// change byte for byte as it was, whatever it holds: a key that already reads as the value
-// written is not changed, and only a changed or added line is encoded. A write that changes
-// nothing leaves the file alone. A symbolic link at the name is written through. Only a
-// regular file of at most 1 MiB is ever read: anything else reads as no file and is never
-// written, and no write makes a file larger. A value with blanks at either end, or in
-// double quotes itself, is written in double quotes, which a read strips, so every value
-// that holds no line break reads back as it was written.
+// or UTF-8 or UTF-16 where the file is (IniEncoding.h); a write keeps the file's encoding
+// and its byte-order mark, and a UTF-16 file that is not valid UTF-16 is not written. A write
+// replaces the file atomically and leaves every line it does not change byte for byte as it was,
+// whatever it holds: a key that already reads as the value written is not changed, and only a
+// changed or added line is encoded. A write that changes nothing leaves the file alone. A symbolic
+// link at the name is written through. Only a regular file of at most 1 MiB is ever read: anything
+// else reads as no file and is never written, and no write makes a file larger. A value with blanks
+// at either end, or in double quotes itself, is written in double quotes, which a read strips, so
+// every value that holds no line break reads back as it was written.
 class TIniFile {
 public:
     explicit TIniFile(QString fileName);

@@ -3,7 +3,8 @@
 // must read back unchanged, and must not change what any other name reads; a value with a
 // line break is refused and changes nothing. A write keeps the file's encoding (an ASCII
 // file may become UTF-8) and its byte-order mark, or is refused where GBK text would read
-// as UTF-8, and the encoding agrees with what Qt's own UTF-8 decoder makes of the bytes.
+// as UTF-8 or UTF-16 is not valid; without a mark the encoding is the reading that is the
+// more plausible text.
 // A file grown past the size limit reads as no file and is never written.
 //
 // Input: the file's bytes, then the names and values of the steps, each a string ended by
@@ -15,6 +16,7 @@
 #include "Exception.h"
 #include "IniEncoding.h"
 #include "IniFile.h"
+#include "TextPlausibility.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -98,6 +100,8 @@ struct Entry {
 
 constexpr qint64 MaxFileSize = 1024 * 1024; // what the reader loads at most
 
+constexpr QByteArrayView Utf16LeMark("\xFF\xFE");
+constexpr QByteArrayView Utf16BeMark("\xFE\xFF");
 constexpr QByteArrayView Utf8Mark("\xEF\xBB\xBF");
 constexpr QByteArrayView Gb18030Mark("\x84\x31\x95\x33");
 
@@ -105,34 +109,40 @@ bool isAscii(QByteArrayView bytes) {
     return std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; });
 }
 
-// The detection against Qt's UTF-8 decoder: bytes without a mark are UTF-8 only where Qt
-// reads a character from U+0800 on (three bytes or four) and fewer stray bytes than
-// characters beyond ASCII; bytes it reads without error and without such a character are
-// GB18030.
+// The detection: a byte-order mark decides; without one, ASCII is GB18030, and other bytes
+// are UTF-8 exactly where Qt's UTF-8 reading of them is the more plausible text.
 TIniText checkedDetection(QByteArrayView bytes) {
     const TIniText text = DetectIniText(bytes);
-    if (bytes.startsWith(Utf8Mark)) {
-        check(text.encoding == TIniEncoding::Utf8 && text.markSize == Utf8Mark.size());
-        return text;
-    }
-    if (bytes.startsWith(Gb18030Mark)) {
-        check(text.encoding == TIniEncoding::Gb18030 && text.markSize == Gb18030Mark.size());
-        return text;
-    }
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
-                                                     QStringDecoder::Flag::ConvertInitialBom);
-    const QString decoded = decoder(bytes);
-    const bool longCharacter =
-        std::any_of(decoded.begin(), decoded.end(), [](QChar c) { return c.unicode() >= 0x800; });
-    const qsizetype replaced = decoded.count(QChar::ReplacementCharacter);
-    const qsizetype beyondAscii =
-        std::count_if(decoded.begin(), decoded.end(), [](QChar c) { return c.unicode() >= 0x80; });
+    const std::pair<QByteArrayView, TIniEncoding> marks[] = {
+        {Utf16LeMark, TIniEncoding::Utf16Le},
+        {Utf16BeMark, TIniEncoding::Utf16Be},
+        {Utf8Mark, TIniEncoding::Utf8},
+        {Gb18030Mark, TIniEncoding::Gb18030},
+    };
+    for (const auto& [mark, encoding] : marks)
+        if (bytes.startsWith(mark)) {
+            check(text.encoding == encoding && text.markSize == mark.size());
+            return text;
+        }
     check(text.markSize == 0);
-    if (text.encoding == TIniEncoding::Utf8)
-        check(longCharacter && 2 * replaced < beyondAscii + bytes.count("\xEF\xBF\xBD"));
-    if (!decoder.hasError() && !longCharacter)
+    if (isAscii(bytes)) {
         check(text.encoding == TIniEncoding::Gb18030);
+        return text;
+    }
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QStringDecoder gb18030("GB18030", QStringDecoder::Flag::Stateless);
+    const bool utf8Reads = TextPlausibility::Cost(QString(utf8(bytes))) <
+                           TextPlausibility::Cost(QString(gb18030(bytes)));
+    check(text.encoding == (utf8Reads ? TIniEncoding::Utf8 : TIniEncoding::Gb18030));
     return text;
+}
+
+// Whether the bytes after a UTF-16 mark are valid UTF-16, which a write gives back as it was.
+bool validUtf16(QByteArrayView bytes, const TIniText& text) {
+    QStringDecoder decoder(text.encoding == TIniEncoding::Utf16Le ? QStringDecoder::Utf16LE
+                                                                  : QStringDecoder::Utf16BE);
+    const QString decoded = decoder(bytes.sliced(text.markSize));
+    return bytes.size() % 2 == 0 && decoded.isValidUtf16();
 }
 
 } // namespace
@@ -208,9 +218,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const QByteArray old = before == "<none>" ? QByteArray() : before;
         const TIniText was = DetectIniText(old);
         // The folder is writable: only GBK text that the new values would turn into valid
-        // UTF-8 is refused, and left as it was.
+        // UTF-8, and UTF-16 that is not valid, are refused, and left as they were.
+        const bool utf16 =
+            was.encoding == TIniEncoding::Utf16Le || was.encoding == TIniEncoding::Utf16Be;
         if (refused) {
-            check(was.encoding == TIniEncoding::Gb18030 && !isAscii(old) && after == before);
+            check(after == before);
+            check(utf16 ? !validUtf16(old, was)
+                        : was.encoding == TIniEncoding::Gb18030 && !isAscii(old));
             continue;
         }
         // An ASCII file may take the new values in UTF-8, where GB18030 would read as UTF-8.
