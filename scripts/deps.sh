@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that a purpose needs, and nothing when they are all present:
-#   scripts/deps.sh [--for build|run|test|package]... [another package]...
+#   scripts/deps.sh [--for build|run|test|package|model]... [another package]...
 # Without --for it installs what building, running and testing need. It may be run as any
 # user: only apt-get is called through sudo.
 set -euo pipefail
@@ -15,6 +15,8 @@ declare -A purposes=(
     # btrfs-progs: a copy-on-write file system for the save tests.
     [test]="xvfb xauth xdotool gstreamer1.0-libav btrfs-progs"
     [package]="dpkg-dev file desktop-file-utils appstream"
+    # Only to regenerate the segmentation model (scripts/convert-selfie-segmentation.py).
+    [model]="npm python3-flatbuffers python3-numpy python3-onnx"
 )
 
 chosen=()
