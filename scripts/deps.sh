@@ -8,9 +8,10 @@ set -euo pipefail
 declare -A purposes=(
     [build]="build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
              libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev libturbojpeg0-dev libdlib-dev
-             liblapack-dev libblas-dev"
+             liblapack-dev libblas-dev libopencv-dnn-dev libopencv-imgproc-dev"
     [run]="gstreamer1.0-plugins-base gstreamer1.0-plugins-good libturbojpeg0 fonts-wqy-microhei
-           qt6-wayland qt6-translations-l10n liblapack3 libblas3"
+           qt6-wayland qt6-translations-l10n liblapack3 libblas3 libopencv-dnn406
+           libopencv-imgproc406 libopencv-core406"
     # gstreamer1.0-libav: the benchmark (run as a test too) weighs FFmpeg's JPEG decoder.
     # btrfs-progs: a copy-on-write file system for the save tests.
     [test]="xvfb xauth xdotool gstreamer1.0-libav btrfs-progs"
