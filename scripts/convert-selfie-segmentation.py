@@ -247,8 +247,6 @@ def run_tflite(ops, constants, shapes, graph_input, graph_output, picture):
             y = tflite_average_pool(a[0], o["size"], o["stride"], o["padding"])
         elif op.kind == "Convolution2DTransposeBias":
             y = tflite_transpose_conv(a[0], a[1], a[2], o["stride"])
-            want = shapes[op.outputs[0]]
-            y = y[:, :want[1], :want[2], :]
         elif op.kind == HARD_SWISH:
             y = a[0] * np.clip(a[0] + 3, 0, 6) / 6
         elif op.kind == RELU:
@@ -305,14 +303,13 @@ def to_onnx(ops, constants, shapes, names, graph_input, graph_output):
             w, bias = constants[op.inputs[1]], constants[op.inputs[2]]
             _, kh, kw, _ = w.shape
             in_shape, out_shape = shapes[op.inputs[0]], shapes[op.outputs[0]]
-            # Whatever the full transposed convolution yields beyond the wanted size is cut
-            # off at the end, as TFLite does.
-            extra_h = in_shape[1] * o["stride"][0] + kh - o["stride"][0] - out_shape[1]
-            extra_w = in_shape[2] * o["stride"][1] + kw - o["stride"][1] - out_shape[2]
+            full = ((in_shape[1] - 1) * o["stride"][0] + kh,
+                    (in_shape[2] - 1) * o["stride"][1] + kw)
+            if full != tuple(out_shape[1:3]):
+                sys.exit("only transposed convolutions that need no padding are converted")
             node("ConvTranspose", [x, constant(out + "/weight", w.transpose(3, 0, 1, 2)),
                                    constant(out + "/bias", bias)],  # OHWI -> IOHW
-                 out, kernel_shape=[kh, kw], strides=list(o["stride"]),
-                 pads=[0, 0, extra_h, extra_w])
+                 out, kernel_shape=[kh, kw], strides=list(o["stride"]), pads=[0, 0, 0, 0])
         elif op.kind == AVERAGE_POOL_2D:
             in_shape = shapes[op.inputs[0]]
             pads = [0, 0, 0, 0]
@@ -398,7 +395,7 @@ def onnx_average_pool(x, kernel, strides, pads):
     return total / count
 
 
-def onnx_conv_transpose(x, w, bias, strides, pads):
+def onnx_conv_transpose(x, w, bias, strides):
     _, o, kh, kw = w.shape
     n, _, h, wd = x.shape
     sh, sw = strides
@@ -407,8 +404,7 @@ def onnx_conv_transpose(x, w, bias, strides, pads):
         for kx in range(kw):
             full[:, :, ky:ky + (h - 1) * sh + 1:sh, kx:kx + (wd - 1) * sw + 1:sw] += np.einsum(
                 "nihw,io->nohw", x, w[:, :, ky, kx])
-    pt, pl, pb, pr = pads
-    return full[:, :, pt:full.shape[2] - pb, pl:full.shape[3] - pr] + bias[None, :, None, None]
+    return full + bias[None, :, None, None]
 
 
 def onnx_resize_linear(x, scales, mode):
@@ -444,7 +440,7 @@ def run_onnx(model, picture):
         elif n.op_type == "AveragePool":
             y = onnx_average_pool(a[0], at["kernel_shape"], at["strides"], at["pads"])
         elif n.op_type == "ConvTranspose":
-            y = onnx_conv_transpose(a[0], a[1], a[2], at["strides"], at["pads"])
+            y = onnx_conv_transpose(a[0], a[1], a[2], at["strides"])
         elif n.op_type == "HardSwish":
             y = a[0] * np.maximum(0, np.minimum(1, a[0] / 6 + 0.5))
         elif n.op_type == "Relu":
