@@ -65,6 +65,8 @@ private:
                   const TFigureMap& figures);
     // The frame placed around a face against the face detector alone (bench/FaceFigures.cpp).
     bool CompareFaces();
+    // The segmentation module's first mask against its next (bench/SegmentFigures.cpp).
+    bool CompareSegmentation();
     QStringList MachineLines() const;
 
     const TBenchPlan FPlan;

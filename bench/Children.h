@@ -41,5 +41,10 @@ int SnapshotFloor(int& argc, char** argv, const TBenchSource& source, double rou
 int FaceProgram(int& argc, char** argv, const TBenchSource& source, double rounds);
 int FaceFloor(int& argc, char** argv, const TBenchSource& source, double rounds);
 
+// Reports "first", seconds from the first request for a mask of the portrait until it is
+// made (the segmentation module opened, its network read), "again", the same for the next
+// mask, and "rss-before" and "rss-after", peak KiB before and after the first.
+int SegmentFirstMask(int& argc, char** argv, const TBenchSource& source, double unused);
+
 // The modes above by name; nullptr for another name.
 const TChildMode* FindChildMode(const char* name);

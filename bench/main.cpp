@@ -25,6 +25,7 @@ const TChildMode modes[] = {
     {"snapshot-program-full", SnapshotProgramFull},
     {"face-program", FaceProgram},
     {"face-floor", FaceFloor},
+    {"segment-first", SegmentFirstMask},
 };
 
 int Usage() {

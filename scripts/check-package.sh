@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds the Debian package and checks it: unpacked into a temporary root, it holds the
-# program, its face module, launcher, icons, metainfo and man page; the launcher and metainfo
-# validate; its dependencies resolve on this machine's Debian and leave out libdlib; the
-# module's LAPACK and BLAS resolve, and the program itself does not load them; the program
-# answers --help and --version without a display.
+# program, its face and segmentation modules and the network, launcher, icons, metainfo and
+# man page; the launcher and metainfo validate; its dependencies resolve on this machine's
+# Debian and leave out libdlib; the face module's LAPACK and BLAS resolve and OpenCV is the
+# segmentation module's alone: the program itself loads none of them; the program answers
+# --help and --version without a display.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/package.sh >/dev/null
@@ -15,10 +16,15 @@ dpkg-deb -x "$deb" "$root"
 failed=0
 fail() { echo "package: $*" >&2; failed=1; }
 
-module="usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/lanye-camera/liblanye-face.so"
+multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+module="usr/lib/$multiarch/lanye-camera/liblanye-face.so"
+segment_module="usr/lib/$multiarch/lanye-camera/liblanye-segment.so"
+model="usr/share/lanye-camera/models/person-segmentation.onnx"
 expected=(
     usr/bin/lanye-camera
     "$module"
+    "$segment_module"
+    "$model"
     usr/share/applications/lanye-camera.desktop
     usr/share/metainfo/example.lanye.camera.metainfo.xml
     usr/share/man/man1/lanye-camera.1.gz
@@ -44,7 +50,8 @@ gzip -dc "$root/usr/share/man/man1/lanye-camera.1.gz" | grep -q '^\.TH LANYE-CAM
 depends=$(dpkg-deb -f "$deb" Depends)
 for needed in libqt6widgets6 libgstreamer1.0-0 libgstreamer-plugins-base1.0-0 \
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good libturbojpeg0 fonts-wqy-microhei qt6-wayland \
-    qt6-translations-l10n liblapack3 libblas3; do
+    qt6-translations-l10n liblapack3 libblas3 libopencv-dnn406 libopencv-imgproc406 \
+    libopencv-core406; do
     grep -Eq "(^|, )$needed( |,|$)" <<<"$depends" || fail "Depends lacks $needed: $depends"
 done
 # The face detector is linked in from the static libdlib: neither the library nor its models
@@ -62,6 +69,15 @@ done
 ! grep -q 'not found' <<<"$module_libraries" || fail "the face module's libraries do not resolve: $module_libraries"
 ! grep -q libdlib <<<"$module_needs" || fail "the face module needs libdlib"
 apt-get install -s -qq "./$deb" >/dev/null || fail "its dependencies do not resolve with apt"
+
+# OpenCV costs the program nothing until the module is opened; the module finds it.
+! ldd "$root/usr/bin/lanye-camera" | grep -q libopencv || fail "the program itself loads OpenCV"
+if [ -f "$root/$segment_module" ]; then
+    segment_libraries=$(ldd "$root/$segment_module")
+    ! grep -q "not found" <<<"$segment_libraries" || fail "the segmentation module's libraries: $segment_libraries"
+    grep -q libopencv_dnn <<<"$segment_libraries" || fail "the segmentation module does not load OpenCV's dnn"
+fi
+cmp -s "$root/$model" resources/models/person-segmentation.onnx || fail "/$model is not the committed network"
 
 for option in --help --version; do
     out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$root/usr/bin/lanye-camera" "$option") \
