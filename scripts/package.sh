@@ -9,7 +9,7 @@ build_dir="${PACKAGE_BUILD_DIR:-build-deb}"
 # Installing builds only what is installed, not the tests and the benchmark.
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
     -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON
-cmake --build "$build_dir" --target lanye-camera lanye-face lanye-camera-man
+cmake --build "$build_dir" --target lanye-camera lanye-face lanye-segment lanye-camera-man
 rm -f "$build_dir"/lanye-camera_*.deb
 (cd "$build_dir" && cpack -G DEB)
 ls "$build_dir"/lanye-camera_*.deb
