@@ -65,6 +65,8 @@ private:
                   const TFigureMap& figures);
     // The frame placed around a face against the face detector alone (bench/FaceFigures.cpp).
     bool CompareFaces();
+    // The preview with the head guide against the same preview without (bench/GuideFigures.cpp).
+    bool CompareGuide();
     QStringList MachineLines() const;
 
     const TBenchPlan FPlan;

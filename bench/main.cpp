@@ -25,6 +25,8 @@ const TChildMode modes[] = {
     {"snapshot-program-full", SnapshotProgramFull},
     {"face-program", FaceProgram},
     {"face-floor", FaceFloor},
+    {"preview-guide", PreviewGuide},
+    {"preview-guide-off", PreviewGuideOff},
 };
 
 int Usage() {

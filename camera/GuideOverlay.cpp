@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <cmath>
 
 namespace {
 
@@ -42,7 +43,7 @@ TGuideOverlay::TGuideOverlay(const TPhotoSize& size, QWidget* preview)
     FNoFrames.setSingleShot(true);
     connect(&FNoFrames, &QTimer::timeout, this, [this] {
         FPicture = QSize();
-        update();
+        Changed();
     });
     show();
 }
@@ -56,7 +57,7 @@ void TGuideOverlay::SetPhotoSize(const TPhotoSize& size) {
     if (FSize == &size)
         return;
     FSize = &size;
-    update();
+    Changed();
 }
 
 void TGuideOverlay::FrameShown(QSize frame) {
@@ -64,7 +65,7 @@ void TGuideOverlay::FrameShown(QSize frame) {
     if (frame == FPicture)
         return;
     FPicture = frame;
-    update();
+    Changed();
 }
 
 void TGuideOverlay::FacesFound(const std::vector<QRect>& faces, QSize looked) {
@@ -96,7 +97,7 @@ void TGuideOverlay::Show(TGuideHint hint) {
     FHint = hint;
     FLastChange.start();
     SetAccessibleDescription(parentWidget(), GuideHintText(hint));
-    update();
+    Changed();
 }
 
 bool TGuideOverlay::eventFilter(QObject* watched, QEvent* event) {
@@ -105,27 +106,75 @@ bool TGuideOverlay::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+// Frames come many times a second and each repaints the preview, and the guide over it:
+// the guide is drawn once into a picture of its own, and only its lines and band are copied.
 void TGuideOverlay::paintEvent(QPaintEvent*) {
     if (FPicture.isEmpty())
         return;
+    if (FDrawn.isNull())
+        Redraw();
+    QPainter painter(this);
+    const double ratio = FDrawn.devicePixelRatio();
+    for (const QRect& part : FDrawnParts)
+        painter.drawImage(part, FDrawn,
+                          QRectF(part.x() * ratio, part.y() * ratio, part.width() * ratio,
+                                 part.height() * ratio));
+}
+
+void TGuideOverlay::resizeEvent(QResizeEvent*) {
+    Changed();
+}
+
+void TGuideOverlay::Changed() {
+    FDrawn = QImage();
+    update();
+}
+
+void TGuideOverlay::Redraw() {
+    const double ratio = devicePixelRatioF();
+    FDrawn = QImage(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    FDrawn.setDevicePixelRatio(ratio);
+    FDrawn.fill(Qt::transparent);
     // The frames are stretched over the preview: so is the guide.
     const THeadGuide guide = HeadGuide(*FSize, FPicture);
     const QTransform toPreview = QTransform::fromScale(double(width()) / FPicture.width(),
                                                        double(height()) / FPicture.height());
+    const QRectF frame = toPreview.mapRect(guide.Frame);
+    const QRectF oval = toPreview.mapRect(guide.Oval);
     QPainterPath outline;
-    outline.addRect(toPreview.mapRect(guide.Frame));
-    outline.addEllipse(toPreview.mapRect(guide.Oval));
+    outline.addRect(frame);
+    outline.addEllipse(oval);
 
-    QPainter painter(this);
+    QPainter painter(&FDrawn);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.strokePath(outline, QPen(edgeColor, edgeWidth));
     painter.strokePath(outline, QPen(FHint == TGuideHint::Good ? goodColor : lineColor, lineWidth));
-    if (!FHint)
-        return;
-    const QString text = GuideHintText(*FHint);
-    const int bandHeight = fontMetrics().height() + 8;
-    const QRect band(0, height() - bandHeight, width(), bandHeight);
-    painter.fillRect(band, bandColor);
-    painter.setPen(textColor);
-    painter.drawText(band, Qt::AlignCenter, text);
+
+    // What holds a line: strips along the frame's edges, and the ring between the oval's
+    // bounds and the largest rectangle inside it.
+    const double reach = edgeWidth / 2 + 1;
+    const auto around = [reach](const QRectF& r) {
+        return QRegion(r.adjusted(-reach, -reach, reach, reach).toAlignedRect());
+    };
+    const auto inside = [reach](const QRectF& r) {
+        return QRegion(r.adjusted(reach, reach, -reach, -reach).toRect());
+    };
+    const double inset = 1 - 1 / std::sqrt(2.0);
+    QRegion parts = around(frame) - inside(frame);
+    parts +=
+        around(oval) - inside(oval.adjusted(oval.width() * inset / 2, oval.height() * inset / 2,
+                                            -oval.width() * inset / 2, -oval.height() * inset / 2));
+    if (FHint) {
+        const int bandHeight = fontMetrics().height() + 8;
+        const QRect band(0, height() - bandHeight, width(), bandHeight);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(band, bandColor);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        painter.setPen(textColor);
+        painter.setFont(font());
+        painter.drawText(band, Qt::AlignCenter, GuideHintText(*FHint));
+        parts += band;
+    }
+    parts &= rect();
+    FDrawnParts.assign(parts.begin(), parts.end());
 }

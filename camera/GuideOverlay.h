@@ -4,6 +4,7 @@
 #include "HeadGuide.h"
 
 #include <QElapsedTimer>
+#include <QImage>
 #include <QTimer>
 #include <QWidget>
 #include <optional>
@@ -31,11 +32,15 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void Propose(TGuideHint hint);
     void Show(TGuideHint hint);
+    // What is drawn changed: drawn afresh at the next paint.
+    void Changed();
+    void Redraw();
 
     const TPhotoSize* FSize;
     QSize FPicture; // of the frames shown; empty while none comes
@@ -45,4 +50,6 @@ private:
     QTimer FChangeTimer;
     // Ends the guide when the frames stop: the preview then tells why instead.
     QTimer FNoFrames;
+    QImage FDrawn;                  // the guide as drawn; null when it is to be drawn afresh
+    std::vector<QRect> FDrawnParts; // where FDrawn holds anything
 };
