@@ -55,13 +55,19 @@ int RunPreviewGuide(int& argc, char** argv, const TBenchSource& source, double s
         settle.stop();
         const double cpuAtStart = CpuSeconds();
         const double workerAtStart = PooledThreadsCpuSeconds();
+        const long framesAtStart = session.FramesPainted();
         QTimer::singleShot(int(seconds * 1000), Qt::PreciseTimer, &session,
-                           [&session, cpuAtStart, workerAtStart] {
+                           [&session, cpuAtStart, workerAtStart, framesAtStart] {
                                const double cpu = CpuSeconds() - cpuAtStart;
                                const double worker = PooledThreadsCpuSeconds() - workerAtStart;
-                               Report("cpu", cpu);
-                               Report("worker", worker);
-                               Report("preview", cpu - worker);
+                               // A source that ran out would make a preview that costs nothing.
+                               if (session.FramesPainted() > framesAtStart) {
+                                   Report("cpu", cpu);
+                                   Report("worker", worker);
+                                   Report("preview", cpu - worker);
+                               } else {
+                                   session.Errors << QStringLiteral("no frame was painted");
+                               }
                                session.Close();
                            });
     });

@@ -36,6 +36,8 @@ TGuideOverlay::TGuideOverlay(const TPhotoSize& size, QWidget* preview)
     setGeometry(preview->rect());
     preview->installEventFilter(this);
     FChangeTimer.setSingleShot(true);
+    // A coarse timer may fire a little early.
+    FChangeTimer.setTimerType(Qt::PreciseTimer);
     connect(&FChangeTimer, &QTimer::timeout, this, [this] {
         if (FNext)
             Show(*std::exchange(FNext, std::nullopt));
