@@ -78,8 +78,9 @@ int TBenchmark::AddFigure(const QString& name, const QString& unit, double scale
 
 bool TBenchmark::Run() {
     const QString media = FWork.filePath(QStringLiteral("media"));
-    // Long enough for a preview child's start, its wait for a frame and its measured time.
-    if (!QDir().mkpath(media) || !PrepareBenchMedia(media, FPlan.PreviewSeconds + 10))
+    // Long enough for a preview child's start, its wait for a frame (with the head guide, also
+    // for the face detector to be built) and its measured time.
+    if (!QDir().mkpath(media) || !PrepareBenchMedia(media, FPlan.PreviewSeconds + 20))
         return false;
     FEnvironment.insert(QString::fromLatin1(MediaFolderVariable), media);
 
@@ -198,7 +199,7 @@ bool TBenchmark::Run() {
            Compare(QStringLiteral("mjpeg1080"), FPlan.Rounds, FPlan.Runs,
                    {{QStringLiteral("snapshot-program-full"), {{"snapshot", {snapshotFull, true}}}},
                     {QStringLiteral("snapshot-floor"), {{"snapshot", {snapshotFull, false}}}}}) &&
-           CompareFaces() && CompareSegmentation();
+           CompareFaces() && CompareSegmentation() && CompareGuide();
 }
 
 bool TBenchmark::Compare(const QString& sourceKey, double amount, int runs,

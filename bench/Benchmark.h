@@ -67,6 +67,8 @@ private:
     bool CompareFaces();
     // The segmentation module's first mask against its next (bench/SegmentFigures.cpp).
     bool CompareSegmentation();
+    // The preview with the head guide against the same preview without (bench/GuideFigures.cpp).
+    bool CompareGuide();
     QStringList MachineLines() const;
 
     const TBenchPlan FPlan;

@@ -35,6 +35,13 @@ int SnapshotProgramFull(int& argc, char** argv, const TBenchSource& source, doub
 // For a JPEG source: one full-size decode of a frame as it came, then the same files.
 int SnapshotFloor(int& argc, char** argv, const TBenchSource& source, double rounds);
 
+// Reports "cpu" (CPU seconds over the preview time), "worker" (the CPU seconds of that
+// taken by the threads of Qt's pool, where the face watch looks) and "preview" (the rest),
+// the camera's full frame streaming, once the preview has run a few seconds: with the head
+// guide of a standard photo size, or the free cut.
+int PreviewGuide(int& argc, char** argv, const TBenchSource& source, double seconds);
+int PreviewGuideOff(int& argc, char** argv, const TBenchSource& source, double seconds);
+
 // Report "face", seconds from showing the cut dialog with a standard photo size until the
 // frame is placed around the portrait's face (the floor: the face detector alone looking at
 // the same picture), once a round, and "build", the CPU seconds of building the detector.

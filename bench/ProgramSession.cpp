@@ -17,12 +17,15 @@ void StartAsMain() {
     InitGStreamerSoon();
 }
 
-TProgramSession::TProgramSession(const TBenchSource& source, bool fullResolution) {
+TProgramSession::TProgramSession(const TBenchSource& source, bool fullResolution,
+                                 const QString& photoSize) {
     AppPath = FFolder.path() + QLatin1Char('/');
     FConfig = std::make_unique<TConfig>();
     FConfig->Load();
     FConfig->PhotoPath = FFolder.path();
     FConfig->FullResolution = fullResolution;
+    if (!photoSize.isEmpty())
+        FConfig->PhotoSize = photoSize;
     AppConfig = FConfig.get();
 
     SetCaptureDriversSeam([&source] { return TCaptureDriverList{source.Driver()}; });

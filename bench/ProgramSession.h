@@ -16,10 +16,12 @@ void StartAsMain();
 
 // The real program as its main() starts it, with driver 0 a test source, the settings and
 // photos in a temporary folder, and both boxes recorded instead of shown; photos at the
-// camera's resolution when fullResolution. Watches the capture window paint its frames.
+// camera's resolution when fullResolution, of the standard size photoSize (its id) when
+// given. Watches the capture window paint its frames.
 class TProgramSession : public QObject {
 public:
-    explicit TProgramSession(const TBenchSource& source, bool fullResolution = false);
+    explicit TProgramSession(const TBenchSource& source, bool fullResolution = false,
+                             const QString& photoSize = {});
     ~TProgramSession() override;
 
     // Runs once on the GUI thread when the first frame has been painted.

@@ -26,6 +26,8 @@ const TChildMode modes[] = {
     {"face-program", FaceProgram},
     {"face-floor", FaceFloor},
     {"segment-first", SegmentFirstMask},
+    {"preview-guide", PreviewGuide},
+    {"preview-guide-off", PreviewGuideOff},
 };
 
 int Usage() {

@@ -5,6 +5,8 @@
 #include "CameraMenu.h"
 #include "Config.h"
 #include "FaceDetector.h"
+#include "FaceWatch.h"
+#include "GuideOverlay.h"
 #include "InputHold.h"
 #include "Love.h"
 #include "Photo.h"
@@ -34,6 +36,22 @@ TFormCamera::TFormCamera(QWidget* parent) : TForm(parent) {
 }
 
 TFormCamera::~TFormCamera() = default;
+
+void TFormCamera::showEvent(QShowEvent* event) {
+    TForm::showEvent(event);
+    UpdateGuide();
+}
+
+void TFormCamera::hideEvent(QHideEvent* event) {
+    TForm::hideEvent(event);
+    UpdateGuide();
+}
+
+void TFormCamera::changeEvent(QEvent* event) {
+    TForm::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        UpdateGuide();
+}
 
 void TFormCamera::FormShow(QObject*) {
     btnPhoto->setFocus();
@@ -119,6 +137,7 @@ void TFormCamera::ConnectCamera() {
         FPictureShown = true;
         PrepareFaceDetector();
     });
+    UpdateGuide();
 }
 
 void TFormCamera::DisconnectCamera() {
@@ -128,6 +147,7 @@ void TFormCamera::DisconnectCamera() {
     DestroyWindow(FCapWnd);
     FCapWnd = nullptr;
     ShowCameraInMenu({});
+    UpdateGuide();
 }
 
 void TFormCamera::ShowCameraInMenu(const QString& key) {
@@ -212,6 +232,7 @@ void TFormCamera::ChooseMaxFileKB(int kb) {
 
 void TFormCamera::PhotoSizeChanged() {
     ApplyPhotoFrame();
+    UpdateGuide();
     // Once the preview has shown a frame; until then the first frame will.
     if (FPictureShown)
         PrepareFaceDetector();
@@ -222,4 +243,33 @@ void TFormCamera::PhotoSizeChanged() {
 void TFormCamera::PrepareFaceDetector() {
     if (PhotoSizeChosen())
         FaceDetector::Prepare();
+}
+
+void TFormCamera::UpdateGuide() {
+    const bool wanted = FCapWnd && PhotoSizeChosen() && isVisible() && !isMinimized();
+    if (!wanted) {
+        capSetCallbackOnFrameShown(FCapWnd, {});
+        if (FGuide)
+            FGuide->Remove();
+        FFaceWatch.reset();
+        return;
+    }
+    const TPhotoSize& size = PhotoSizeById(AppConfig->PhotoSize);
+    if (FGuide) {
+        FGuide->SetPhotoSize(size);
+        return;
+    }
+    FGuide = new TGuideOverlay(size, capGetWindow(FCapWnd));
+    FFaceWatch = std::make_unique<TFaceWatch>(
+        [guide = FGuide](const std::vector<QRect>& faces, QSize looked) {
+            if (guide)
+                guide->FacesFound(faces, looked);
+        },
+        TFaceWatch::TFinder(), this);
+    capSetCallbackOnFrameShown(FCapWnd,
+                               [guide = FGuide, watch = FFaceWatch.get()](const QImage& frame) {
+                                   if (guide)
+                                       guide->FrameShown(frame.size());
+                                   watch->Offer(frame);
+                               });
 }

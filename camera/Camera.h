@@ -5,6 +5,12 @@
 #include "Vfw.h"
 #include "ui_FormCamera.h"
 
+#include <QPointer>
+#include <memory>
+
+class TFaceWatch;
+class TGuideOverlay;
+
 // The main window: the live picture of the first camera over pnl1, and the buttons in
 // pnl2 below it. The preview's context menu (right click, the Menu key or Shift+F10)
 // chooses the camera.
@@ -26,6 +32,9 @@ public slots:
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     HWND FCapWnd = nullptr;
@@ -51,6 +60,13 @@ private:
     // A standard photo size is chosen, rather than the free cut.
     bool PhotoSizeChosen() const;
     void ApplyPhotoFrame();
+    // The head guide over the preview, and the face watch behind its hint, run while a
+    // standard size is chosen and the window is on screen; otherwise neither exists and
+    // the capture window does nothing more per frame.
+    void UpdateGuide();
+
+    QPointer<TGuideOverlay> FGuide; // a child of the capture window
+    std::unique_ptr<TFaceWatch> FFaceWatch;
 };
 
 extern TFormCamera* FormCamera;

@@ -3,13 +3,16 @@
 #include <algorithm>
 #include <cmath>
 
+QRectF HeadOfFace(const QRect& face) {
+    return QRectF(face.x(), face.y() - 0.5 * face.height(), face.width(), 1.5 * face.height());
+}
+
 QRectF PortraitFrame(const QRect& face, const TPhotoSize& size, const QRect& picture) {
-    const double crown = face.y() - 0.5 * face.height();
-    const double head = 1.5 * face.height();
-    double height = head / size.HeadShare;
+    const QRectF head = HeadOfFace(face);
+    double height = head.height() / size.HeadShare;
     double width = size.Ratio() * height;
-    const double top = crown - size.CrownGap * height;
-    QRectF frame(face.x() + face.width() / 2.0 - width / 2, top, width, height);
+    const double top = head.top() - size.CrownGap * height;
+    QRectF frame(head.center().x() - width / 2, top, width, height);
 
     const double shrink =
         std::min({1.0, picture.width() / frame.width(), picture.height() / frame.height()});

@@ -13,5 +13,9 @@
 // proportions; it is then moved inside the picture.
 QRectF PortraitFrame(const QRect& face, const TPhotoSize& size, const QRect& picture);
 
+// The head of a detector's face box, crown to chin and as wide as the box: the crown lies
+// half the box's height above it.
+QRectF HeadOfFace(const QRect& face);
+
 // The largest part of region with width over height as ratio, about the same centre.
 QRect WithRatio(const QRect& region, double ratio);

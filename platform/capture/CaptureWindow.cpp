@@ -236,6 +236,10 @@ void TCaptureWindow::SetFirstFrameCame(std::function<void()> came) {
     FFirstFrameCame = std::move(came);
 }
 
+void TCaptureWindow::SetFrameShown(std::function<void(const QImage&)> shown) {
+    FFrameShown = std::move(shown);
+}
+
 bool TCaptureWindow::Connected() const {
     return FPipeline && !FPipeline->Failed();
 }
@@ -271,6 +275,8 @@ void TCaptureWindow::ShowNewestFrame() {
         BecomeLive();
     ++FFramesShown;
     update();
+    if (FFrameShown)
+        FFrameShown(FShown);
 }
 
 void TCaptureWindow::LookForFirstFrame() {

@@ -58,6 +58,9 @@ public:
     void SetCameraShown(std::function<void(const QString& key)> shown);
     // Called when the camera's first frame has come, once a connect.
     void SetFirstFrameCame(std::function<void()> came);
+    // Called with each frame as it is handed to the screen, at the size it was decoded at;
+    // an empty function stops it. Keep it short: it runs on the GUI thread between frames.
+    void SetFrameShown(std::function<void(const QImage& frame)> shown);
 
     // Whether a pipeline runs that has not failed, with or without a frame yet.
     bool Connected() const;
@@ -113,6 +116,7 @@ private:
     std::function<void()> FCameraArrived;
     std::function<void(const QString&)> FCameraShown;
     std::function<void()> FFirstFrameCame;
+    std::function<void(const QImage&)> FFrameShown;
     QTimer FNoPictureTimer;
     // Frames are told of only while they are shown: without preview or overlay, the first
     // one is looked for now and then.

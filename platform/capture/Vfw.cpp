@@ -103,6 +103,15 @@ void capSetCallbackOnFirstFrame(HWND hWnd, std::function<void()> came) {
         window->SetFirstFrameCame(std::move(came));
 }
 
+void capSetCallbackOnFrameShown(HWND hWnd, std::function<void(const QImage&)> shown) {
+    if (TCaptureWindow* window = FindCaptureWindow(hWnd))
+        window->SetFrameShown(std::move(shown));
+}
+
+QWidget* capGetWindow(HWND hWnd) {
+    return FindCaptureWindow(hWnd);
+}
+
 LRESULT SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
     TCaptureWindow* window = FindCaptureWindow(hWnd);
     if (!window)

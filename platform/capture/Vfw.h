@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QString>
 #include <QtGlobal>
 #include <functional>
@@ -64,6 +65,13 @@ QString capGetCameraKey(HWND hWnd);
 void capSetCallbackOnCameraShown(HWND hWnd, std::function<void(const QString& key)> shown);
 // Calls came when a connected camera's first frame has come, once a connect.
 void capSetCallbackOnFirstFrame(HWND hWnd, std::function<void()> came);
+// Calls shown with each frame as the capture window hands it to the screen, at the size it
+// was decoded at (drawn stretched over the window while scaling is on); an empty function
+// stops it, and then nothing is done per frame.
+void capSetCallbackOnFrameShown(HWND hWnd, std::function<void(const QImage& frame)> shown);
+// The widget of a capture window, for the program's own child windows over the picture;
+// null for a handle that is not a capture window.
+QWidget* capGetWindow(HWND hWnd);
 
 // Not of Video for Windows either: whether the capture window streams the camera's full
 // frame, for photos at its resolution, rather than its ordinary format (640 x 480 first).

@@ -4,6 +4,8 @@
 
 #include <QAccessibleWidget>
 
+std::function<void(QWidget*)> DescriptionChangeHeard;
+
 namespace {
 
 class TFormAccessible : public QAccessibleWidget {
@@ -32,4 +34,14 @@ void InstallAccessibility() {
         return true;
     }();
     Q_UNUSED(installed);
+}
+
+void SetAccessibleDescription(QWidget* widget, const QString& description) {
+    if (widget->accessibleDescription() == description)
+        return;
+    widget->setAccessibleDescription(description);
+    QAccessibleEvent changed(widget, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&changed);
+    if (DescriptionChangeHeard)
+        DescriptionChangeHeard(widget);
 }

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "PhotoSizes.h"
+
+#include <QRectF>
+#include <QSizeF>
+
+// Where a person should place the head in the live picture for a standard photo size: the
+// photo's frame, 80 % of the picture's height and centred, and the head in it, crown to chin,
+// as the cut dialog's framing rule (PortraitFrame) places it. A face whose head (HeadOfFace)
+// is the oval is framed by exactly this frame.
+struct THeadGuide {
+    QRectF Frame;
+    QRectF Oval;
+};
+
+// The guide for size in a picture of the given size, in the picture's own coordinates.
+THeadGuide HeadGuide(const TPhotoSize& size, QSizeF picture);
