@@ -197,7 +197,7 @@ bool TBenchmark::Run() {
            Compare(QStringLiteral("mjpeg1080"), FPlan.Rounds, FPlan.Runs,
                    {{QStringLiteral("snapshot-program-full"), {{"snapshot", {snapshotFull, true}}}},
                     {QStringLiteral("snapshot-floor"), {{"snapshot", {snapshotFull, false}}}}}) &&
-           CompareFaces();
+           CompareFaces() && CompareBackgrounds();
 }
 
 bool TBenchmark::Compare(const QString& sourceKey, double amount, int runs,

@@ -65,6 +65,9 @@ private:
                   const TFigureMap& figures);
     // The frame placed around a face against the face detector alone (bench/FaceFigures.cpp).
     bool CompareFaces();
+    // The photo on a plain background against the segmentation alone
+    // (bench/BackgroundFigures.cpp).
+    bool CompareBackgrounds();
     QStringList MachineLines() const;
 
     const TBenchPlan FPlan;

@@ -41,5 +41,12 @@ int SnapshotFloor(int& argc, char** argv, const TBenchSource& source, double rou
 int FaceProgram(int& argc, char** argv, const TBenchSource& source, double rounds);
 int FaceFloor(int& argc, char** argv, const TBenchSource& source, double rounds);
 
+// Report "background", seconds from the click on the cut button with a one-inch size and a
+// blue background until the panel has painted the photo (the floor: person segmentation
+// alone on the same pixels), once a round, and "load", the seconds of the module's first
+// load and model read.
+int BackgroundProgram(int& argc, char** argv, const TBenchSource& source, double rounds);
+int BackgroundFloor(int& argc, char** argv, const TBenchSource& source, double rounds);
+
 // The modes above by name; nullptr for another name.
 const TChildMode* FindChildMode(const char* name);

@@ -25,6 +25,8 @@ const TChildMode modes[] = {
     {"snapshot-program-full", SnapshotProgramFull},
     {"face-program", FaceProgram},
     {"face-floor", FaceFloor},
+    {"background-program", BackgroundProgram},
+    {"background-floor", BackgroundFloor},
 };
 
 int Usage() {

@@ -6,8 +6,11 @@
 #include "Config.h"
 #include "FaceDetector.h"
 #include "Love.h"
+#include "PersonSegmentation.h"
 #include "Photo.h"
+#include "PhotoBackgrounds.h"
 #include "PhotoSizes.h"
+#include "SegmentLog.h"
 #include "SnapshotFile.h"
 #include "TButton.h"
 #include "TPanel.h"
@@ -138,6 +141,9 @@ void TFormCamera::ShowPreviewMenu(const QPoint& globalPosition) {
                         this);
     menu->AddPhotoSizes(AppConfig->PhotoSize,
                         [this](const QString& id) { Dispatch([&] { ChoosePhotoSize(id); }); });
+    menu->AddPhotoBackgrounds(
+        AppConfig->PhotoBackground, PhotoBackgroundsUnavailable(),
+        [this](const QString& id) { Dispatch([&] { ChoosePhotoBackground(id); }); });
     menu->popup(globalPosition);
 }
 
@@ -189,4 +195,27 @@ void TFormCamera::PhotoSizeChanged() {
 void TFormCamera::PrepareFaceDetector() {
     if (PhotoSizeChosen())
         FaceDetector::Prepare();
+}
+
+QString TFormCamera::PhotoBackgroundsUnavailable() const {
+    if (!PhotoSizeChosen())
+        return QStringLiteral("请先选择照片规格");
+    QString why;
+    if (PersonSegmentation::Available(&why))
+        return {};
+    // Told once a reason, not at every opening of the menu.
+    static QString told;
+    if (why != told) {
+        qCWarning(lcSegment).noquote() << "photo backgrounds unavailable:" << why;
+        told = why;
+    }
+    return QStringLiteral("缺少人像分割组件，无法替换背景");
+}
+
+// The network is read as soon as a colour is chosen, so that the first cut need not wait.
+void TFormCamera::ChoosePhotoBackground(const QString& id) {
+    AppConfig->PhotoBackground = id;
+    if (!PhotoBackgroundById(id).Original)
+        PersonSegmentation::Prepare();
+    AppConfig->SavePhotoBackground();
 }

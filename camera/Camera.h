@@ -40,6 +40,9 @@ private:
     void SetFullResolution(bool on);
     void ChoosePhotoSize(const QString& id);
     void PhotoSizeChanged();
+    void ChoosePhotoBackground(const QString& id);
+    // Why no background can be chosen now; empty when one can.
+    QString PhotoBackgroundsUnavailable() const;
     void PrepareFaceDetector();
     // Whether photos want the camera's full frame rather than its ordinary format.
     bool PhotosWantFullFrame() const;

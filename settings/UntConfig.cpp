@@ -19,6 +19,8 @@ constexpr TSetting CameraSetting{QLatin1StringView("Camera"), QLatin1StringView(
 constexpr TSetting FullResolutionSetting{QLatin1StringView("FullResolution"),
                                          QLatin1StringView("0")};
 constexpr TSetting PhotoSizeSetting{QLatin1StringView("PhotoSize"), QLatin1StringView("free")};
+constexpr TSetting PhotoBackgroundSetting{QLatin1StringView("PhotoBackground"),
+                                          QLatin1StringView("original")};
 
 // FullResolution is on exactly when it is "1".
 constexpr QLatin1StringView On("1");
@@ -36,7 +38,7 @@ TConfig* AppConfig = nullptr;
 TConfig::TConfig()
     : PhotoType(PhotoTypeSetting.absent), PhotoPath(PhotoPathSetting.absent),
       Camera(CameraSetting.absent), FullResolution(FullResolutionSetting.absent == On),
-      PhotoSize(PhotoSizeSetting.absent),
+      PhotoSize(PhotoSizeSetting.absent), PhotoBackground(PhotoBackgroundSetting.absent),
       IniFile(std::make_unique<TIniFile>(ConfigFileName(AppPath))) {}
 
 TConfig::~TConfig() = default;
@@ -47,6 +49,7 @@ void TConfig::Load() {
     Camera = Read(*IniFile, CameraSetting);
     FullResolution = Read(*IniFile, FullResolutionSetting) == On;
     PhotoSize = Read(*IniFile, PhotoSizeSetting);
+    PhotoBackground = Read(*IniFile, PhotoBackgroundSetting);
 }
 
 void TConfig::Save() {
@@ -63,6 +66,10 @@ void TConfig::SaveFullResolution() {
 
 void TConfig::SavePhotoSize() {
     Write({{PhotoSizeSetting.name, PhotoSize}});
+}
+
+void TConfig::SavePhotoBackground() {
+    Write({{PhotoBackgroundSetting.name, PhotoBackground}});
 }
 
 void TConfig::Write(const TIniValues& values) {

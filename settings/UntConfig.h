@@ -32,6 +32,9 @@ public:
     // The id of the standard photo size chosen in the preview's menu (PhotoSizes.h); an
     // unknown one means the free cut.
     QString PhotoSize;
+    // The id of the photo background chosen in the preview's menu (PhotoBackgrounds.h); an
+    // unknown one means the original background.
+    QString PhotoBackground;
     std::unique_ptr<TIniFile> IniFile;
 
     void Load();
@@ -40,6 +43,7 @@ public:
     void SaveCamera();
     void SaveFullResolution();
     void SavePhotoSize();
+    void SavePhotoBackground();
 
 private:
     void Write(const TIniValues& values);
