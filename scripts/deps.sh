@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that a purpose needs, and nothing when they are all present:
-#   scripts/deps.sh [--for build|run|test|package]... [another package]...
+#   scripts/deps.sh [--for build|run|test|package|model]... [another package]...
 # Without --for it installs what building, running and testing need. It may be run as any
 # user: only apt-get is called through sudo.
 set -euo pipefail
@@ -8,13 +8,16 @@ set -euo pipefail
 declare -A purposes=(
     [build]="build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
              libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev libturbojpeg0-dev libdlib-dev
-             liblapack-dev libblas-dev"
+             liblapack-dev libblas-dev libopencv-dnn-dev libopencv-imgproc-dev"
     [run]="gstreamer1.0-plugins-base gstreamer1.0-plugins-good libturbojpeg0 fonts-wqy-microhei
-           qt6-wayland qt6-translations-l10n liblapack3 libblas3"
+           qt6-wayland qt6-translations-l10n liblapack3 libblas3 libopencv-dnn406
+           libopencv-imgproc406 libopencv-core406"
     # gstreamer1.0-libav: the benchmark (run as a test too) weighs FFmpeg's JPEG decoder.
     # btrfs-progs: a copy-on-write file system for the save tests.
     [test]="xvfb xauth xdotool gstreamer1.0-libav btrfs-progs"
     [package]="dpkg-dev file desktop-file-utils appstream"
+    # Only to regenerate the segmentation model (scripts/convert-selfie-segmentation.py).
+    [model]="npm python3-flatbuffers python3-numpy python3-onnx"
 )
 
 chosen=()

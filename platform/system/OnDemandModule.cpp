@@ -70,28 +70,29 @@ bool TOnDemandModule::Present(QString* why) const {
 
 QFunctionPointer TOnDemandModule::Resolve(const char* symbol, QString* error) {
     std::lock_guard lock(FMutex);
-    if (!FTried) {
-        FTried = true;
+    QString why;
+    // Until it is open it is looked for again each time: it may have been installed since.
+    if (!FLibrary.isLoaded()) {
         const QStringList files = Places();
         const QString file = FirstPresent(files);
         if (file.isEmpty()) {
-            FError = QStringLiteral("module %1 missing: %2").arg(FBaseName, LookedAt(files));
+            why = QStringLiteral("module %1 missing: %2").arg(FBaseName, LookedAt(files));
         } else {
             FLibrary.setFileName(file);
             // Its symbols stay its own, and it is never unloaded: threads may still run in it
             // when the program ends.
             FLibrary.setLoadHints(QLibrary::PreventUnloadHint);
             if (!FLibrary.load())
-                FError = QStringLiteral("module %1 could not be opened: %2")
-                             .arg(file, FLibrary.errorString());
+                why = QStringLiteral("module %1 could not be opened: %2")
+                          .arg(file, FLibrary.errorString());
         }
     }
     QFunctionPointer address = FLibrary.isLoaded() ? FLibrary.resolve(symbol) : nullptr;
-    if (!address && FError.isEmpty())
-        FError = QStringLiteral("module %1 has no %2")
-                     .arg(FLibrary.fileName(), QString::fromLatin1(symbol));
+    if (!address && why.isEmpty())
+        why = QStringLiteral("module %1 has no %2")
+                  .arg(FLibrary.fileName(), QString::fromLatin1(symbol));
     if (!address && error)
-        *error = FError;
+        *error = why;
     return address;
 }
 

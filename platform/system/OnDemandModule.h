@@ -16,9 +16,9 @@ public:
     TOnDemandModule(const TOnDemandModule&) = delete;
     TOnDemandModule& operator=(const TOnDemandModule&) = delete;
 
-    // Opens the library the first time and returns the address of symbol; nullptr when the
-    // library or the symbol cannot be had, and then error says why, naming the files looked
-    // for. Safe from any thread; blocks while another thread opens it.
+    // Opens the library unless it is open and returns the address of symbol; nullptr when
+    // the library or the symbol cannot be had, and then error says why, naming the files
+    // looked for. Safe from any thread; blocks while another thread opens it.
     QFunctionPointer Resolve(const char* symbol, QString* error = nullptr);
     // Whether the library's file is in one of its places, without opening it.
     bool Present(QString* why = nullptr) const;
@@ -29,8 +29,6 @@ private:
     const QString FBaseName;
     std::mutex FMutex;
     QLibrary FLibrary;
-    bool FTried = false;
-    QString FError;
 };
 
 // A data file of the program (a model, say), relative to its data folder: beside the
