@@ -55,18 +55,42 @@ void SumAlongColumns(const std::vector<float>& in, std::vector<float>& out, int 
 }
 
 // How much a pixel tells of the background around it: only pixels that the mask calls
-// mostly background, the surer the more.
+// clearly background (under a quarter person), the surer the more.
 float BackgroundWeight(int alpha) {
-    const float rest = std::max(0.0f, 1.0f - 2.0f * float(alpha) / 255.0f);
+    const float rest = std::max(0.0f, 1.0f - 4.0f * float(alpha) / 255.0f);
     return rest * rest;
 }
 
-// The background around each pixel within a window of radius: the background's pixels,
-// each weighted by how sure the mask is of it, blurred smoothly (two box passes each way),
-// and the weights blurred alike.
-class TBackgroundAround {
+// How much a pixel tells of the person's colour near it: only pixels that the mask calls
+// clearly the person (over three quarters).
+float PersonWeight(int alpha) {
+    return BackgroundWeight(255 - alpha);
+}
+
+// Pixels of the picture weighted as weight says of their alpha.
+std::vector<float> Weighted(const QImage& source, const QImage& alpha, float (*weight)(int)) {
+    const int width = source.width();
+    std::vector<float> weighted(size_t(width) * source.height() * channels);
+    for (int y = 0; y < source.height(); ++y) {
+        const auto* pixels = reinterpret_cast<const QRgb*>(source.constScanLine(y));
+        const uchar* mask = alpha.constScanLine(y);
+        float* out = weighted.data() + size_t(y) * width * channels;
+        for (int x = 0; x < width; ++x) {
+            const float w = weight(mask[x]);
+            out[x * channels + 0] = w * float(qRed(pixels[x]));
+            out[x * channels + 1] = w * float(qGreen(pixels[x]));
+            out[x * channels + 2] = w * float(qBlue(pixels[x]));
+            out[x * channels + 3] = w;
+        }
+    }
+    return weighted;
+}
+
+// The colour of the weighted pixels around each pixel within a window of radius: the
+// weighted pixels blurred smoothly (two box passes each way), and the weights alike.
+class TColourAround {
 public:
-    TBackgroundAround(const std::vector<float>& weighted, int width, int height, int radius)
+    TColourAround(const std::vector<float>& weighted, int width, int height, int radius)
         : FSums(weighted.size()), FWindow(std::pow(float(2 * radius + 1), 4.0f)) {
         std::vector<float> between(weighted.size());
         SumAlongRows(weighted, between, width, height, radius);
@@ -75,9 +99,9 @@ public:
         SumAlongColumns(between, FSums, width, height, radius);
     }
 
-    // The share of the window that is background, 0 ... 1 away from the picture's edges.
+    // The share of the window that the weights fill, 0 ... 1 away from the picture's edges.
     float Share(size_t pixel) const { return FSums[pixel * channels + 3] / FWindow; }
-    // The background's colour; only where Share is above 0.
+    // The weighted pixels' colour; only where Share is above 0.
     float Colour(size_t pixel, int c) const {
         return FSums[pixel * channels + c] / FSums[pixel * channels + 3];
     }
@@ -87,8 +111,18 @@ private:
     const float FWindow;
 };
 
-// Below this share of background in the near window, the wider one tells the colour.
+// Below this share of weight in the near window, the wider one tells the colour.
 constexpr float enoughNearby = 0.15f;
+
+// The colour around pixel i by the near window, or the wide one where the near has too
+// little weight; otherwise the pixel's own.
+float Around(const TColourAround& near, const TColourAround& wide, size_t i, int c, float own) {
+    const float nearShare = std::min(1.0f, std::max(0.0f, near.Share(i)) / enoughNearby);
+    if (wide.Share(i) <= 1e-6f)
+        return nearShare > 0 ? near.Colour(i, c) : own;
+    return (nearShare > 0 ? nearShare * near.Colour(i, c) : 0) +
+           (1 - nearShare) * wide.Colour(i, c);
+}
 
 } // namespace
 
@@ -99,24 +133,18 @@ QImage OnPlainBackground(const QImage& picture, const QImage& alpha, QColor colo
     const int width = source.width();
     const int height = source.height();
 
-    std::vector<float> weighted(size_t(width) * height * channels);
-    for (int y = 0; y < height; ++y) {
-        const auto* pixels = reinterpret_cast<const QRgb*>(source.constScanLine(y));
-        const uchar* mask = alpha.constScanLine(y);
-        float* out = weighted.data() + size_t(y) * width * channels;
-        for (int x = 0; x < width; ++x) {
-            const float weight = BackgroundWeight(mask[x]);
-            out[x * channels + 0] = weight * float(qRed(pixels[x]));
-            out[x * channels + 1] = weight * float(qGreen(pixels[x]));
-            out[x * channels + 2] = weight * float(qBlue(pixels[x]));
-            out[x * channels + 3] = weight;
-        }
-    }
     // The wall right beside an edge tells its colour best (stripes, shelves); where the
-    // mask leaves too little of it near a pixel, a wider window does.
+    // mask leaves too little of it near a pixel, a wider window does. The same for the
+    // person's colour.
     const int longer = std::max(width, height);
-    const TBackgroundAround near(weighted, width, height, std::max(2, longer / 150));
-    const TBackgroundAround wide(weighted, width, height, std::max(6, longer / 30));
+    const int nearRadius = std::max(1, longer / 300);
+    const int wideRadius = std::max(6, longer / 30);
+    const std::vector<float> background = Weighted(source, alpha, BackgroundWeight);
+    const std::vector<float> person = Weighted(source, alpha, PersonWeight);
+    const TColourAround nearBackground(background, width, height, nearRadius);
+    const TColourAround wideBackground(background, width, height, wideRadius);
+    const TColourAround nearPerson(person, width, height, nearRadius);
+    const TColourAround widePerson(person, width, height, wideRadius);
 
     const std::array<float, 3> target{float(colour.red()), float(colour.green()),
                                       float(colour.blue())};
@@ -139,18 +167,19 @@ QImage OnPlainBackground(const QImage& picture, const QImage& alpha, QColor colo
             const float opacity = float(a) / 255.0f;
             const std::array<float, 3> seen{float(qRed(pixels[x])), float(qGreen(pixels[x])),
                                             float(qBlue(pixels[x]))};
-            const float nearShare = std::min(1.0f, near.Share(i) / enoughNearby);
+            // Mostly person: its colour solved from the pixel; mostly wall: the solution
+            // would be mostly the wall's error, so the person's colour nearby is taken.
+            const float solved = std::clamp((opacity - 0.5f) / 0.4f, 0.0f, 1.0f);
             std::array<int, 3> mixed{};
             for (int c = 0; c < 3; ++c) {
-                // With no background near enough to tell, the pixel is the person's own.
-                float behind = seen[c];
-                if (wide.Share(i) > 1e-6f)
-                    behind = (nearShare > 0 ? nearShare * near.Colour(i, c) : 0) +
-                             (1 - nearShare) * wide.Colour(i, c);
-                // aF = I - (1 - a)B, kept within what a person's colour of 0 ... 255 gives.
-                const float person =
+                // aF = I - (1 - a)B, kept within what a person's colour of 0 ... 255 gives;
+                // with no background near enough to tell, the pixel is the person's own.
+                const float behind = Around(nearBackground, wideBackground, i, c, seen[c]);
+                const float fromPixel =
                     std::clamp(seen[c] - (1 - opacity) * behind, 0.0f, 255.0f * opacity);
-                mixed[c] = std::min(255, int(std::lround(person + (1 - opacity) * target[c])));
+                const float fromNear = opacity * Around(nearPerson, widePerson, i, c, seen[c]);
+                const float front = solved * fromPixel + (1 - solved) * fromNear;
+                mixed[c] = std::min(255, int(std::lround(front + (1 - opacity) * target[c])));
             }
             out[x] = qRgb(mixed[0], mixed[1], mixed[2]);
         }

@@ -384,8 +384,8 @@ private slots:
         // before a colour is chosen.
         QTemporaryDir files;
         QVERIFY(QDir(files.path()).mkpath(QStringLiteral("models")));
-        for (const QString name : {QStringLiteral("liblanye-segment.so"),
-                                   QStringLiteral("models/person-segmentation.onnx")}) {
+        for (const QString& name : {QStringLiteral("liblanye-segment.so"),
+                                    QStringLiteral("models/person-segmentation.onnx")}) {
             QFile file(files.filePath(name));
             QVERIFY(file.open(QIODevice::WriteOnly));
         }
@@ -416,11 +416,15 @@ private slots:
         QVERIFY(QAccessible::queryAccessibleInterface(backgrounds)
                     ->text(QAccessible::Description)
                     .isEmpty());
-        QTest::mouseClick(menu, Qt::LeftButton, {},
-                          menu->actionGeometry(Item(menu, backgroundsText)).center());
+        // By keyboard: to the submenu, into it, down to the third item.
+        menu->setActiveAction(Item(menu, backgroundsText));
+        QTest::keyClick(menu, Qt::Key_Right);
         QTRY_VERIFY(backgrounds->isVisible());
-        QTest::mouseClick(backgrounds, Qt::LeftButton, {},
-                          backgrounds->actionGeometry(Item(backgrounds, names[2])).center());
+        QTRY_COMPARE(backgrounds->activeAction(), backgrounds->actions().front());
+        QTest::keyClick(backgrounds, Qt::Key_Down);
+        QTest::keyClick(backgrounds, Qt::Key_Down);
+        QCOMPARE(backgrounds->activeAction()->text(), names[2]);
+        QTest::keyClick(backgrounds, Qt::Key_Return);
         QTRY_VERIFY(!OpenMenu());
         QCOMPARE(AppConfig->PhotoBackground, QStringLiteral("blue"));
         QVERIFY(ConfigFile().contains("PhotoBackground=blue"));

@@ -4,6 +4,7 @@
 #define QTEST_QPA_MOUSE_HANDLING // mouse events go through the window, as real ones do
 #include "tst_photo_support.h"
 
+#include "BackgroundCut.h"
 #include "FaceDetector.h"
 #include "OnDemandModule.h"
 #include "OnPlainBackground.h"
@@ -22,7 +23,9 @@
 #include <QSemaphore>
 #include <QThreadPool>
 #include <atomic>
+#include <cstring>
 #include <memory>
+#include <mutex>
 
 namespace {
 
@@ -45,25 +48,6 @@ QImage busyWall(QSize size) {
     return wall;
 }
 
-// The astronaut of the fixture, roughly: her hair and face, her neck, and the suit's
-// shoulders, with edges a few pixels soft as a segmentation's are.
-QImage drawnPersonMask(QSize size) {
-    QImage sharp(size, QImage::Format_RGB32);
-    sharp.fill(Qt::black);
-    QPainter painter(&sharp);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(Qt::white);
-    painter.drawEllipse(QPointF(284, 100), 92, 84);
-    painter.drawRect(235, 150, 100, 70);
-    painter.drawPolygon(QPolygonF{QPointF(150, 190), QPointF(380, 190), QPointF(455, 330),
-                                  QPointF(455, 480), QPointF(30, 480), QPointF(40, 330)});
-    painter.end();
-    const QImage soft = sharp.scaled(size / 4, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                            .scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    return soft.convertToFormat(QImage::Format_Grayscale8);
-}
-
 // The astronaut laid over the busy wall by the mask, edges mixed as a camera sees them.
 QImage personOverWall(const QImage& mask) {
     const QImage person =
@@ -82,12 +66,19 @@ QImage personOverWall(const QImage& mask) {
     return mixed;
 }
 
-// Where part was copied from whole, found by its pixels.
+// Where part was copied from whole, found by its pixels (both RGB32).
 QPoint placeOf(const QImage& part, const QImage& whole) {
+    const size_t rowBytes = size_t(part.width()) * sizeof(QRgb);
+    const auto matches = [&](int x, int y) {
+        for (int row = 0; row < part.height(); ++row)
+            if (std::memcmp(whole.constScanLine(y + row) + x * sizeof(QRgb),
+                            part.constScanLine(row), rowBytes) != 0)
+                return false;
+        return true;
+    };
     for (int y = 0; y + part.height() <= whole.height(); ++y)
         for (int x = 0; x + part.width() <= whole.width(); ++x)
-            if (whole.pixel(x, y) == part.pixel(0, 0) &&
-                whole.copy(x, y, part.width(), part.height()) == part)
+            if (matches(x, y))
                 return {x, y};
     return {-1, -1};
 }
@@ -97,6 +88,26 @@ bool near(const QColor& a, const QColor& b) {
            std::abs(a.blue() - b.blue()) <= 1;
 }
 
+// The largest (or smallest) value of a grey picture within radius pixels each way.
+QImage spread(const QImage& grey, int radius, bool largest) {
+    QImage out = grey;
+    for (int pass = 0; pass < 2; ++pass) {
+        const QImage in = out;
+        for (int y = 0; y < in.height(); ++y)
+            for (int x = 0; x < in.width(); ++x) {
+                int value = in.constScanLine(y)[x];
+                for (int d = -radius; d <= radius; ++d) {
+                    const int px = pass == 0 ? std::clamp(x + d, 0, in.width() - 1) : x;
+                    const int py = pass == 1 ? std::clamp(y + d, 0, in.height() - 1) : y;
+                    const int other = in.constScanLine(py)[px];
+                    value = largest ? std::max(value, other) : std::min(value, other);
+                }
+                out.scanLine(y)[x] = uchar(value);
+            }
+    }
+    return out;
+}
+
 // A colour of the wall's stripes, mixed into an edge: clearly green or magenta.
 bool wallTinted(QRgb pixel) {
     const int r = qRed(pixel), g = qGreen(pixel), b = qBlue(pixel);
@@ -104,20 +115,27 @@ bool wallTinted(QRgb pixel) {
 }
 
 // A segmentation that answers the part of the snapshot it is asked about with the same
-// part of a mask, and counts its calls; with hold, each call waits for its own release.
+// part of a mask, and counts its calls; with hold, each call waits for a release: of the
+// held part's size, its own, of another size, the first.
 struct MaskSeam {
     QImage Snapshot;
     QImage Mask;
     bool Hold = false;
-    QSemaphore Releases[4];
+    QSemaphore Releases[2];
     std::atomic<int> Calls{0};
+    QSize HeldPart;
+    std::mutex Mutex;
 
     void install() {
         PersonSegmentation::SetSegmentationSeam([this](const QImage& part) {
-            const int call = Calls++;
-            if (Hold)
-                Releases[std::min(call, 3)].acquire();
-            const QPoint at = placeOf(part, Snapshot);
+            ++Calls;
+            if (Hold) {
+                std::unique_lock lock(Mutex);
+                const bool held = part.size() == HeldPart;
+                lock.unlock();
+                Releases[held ? 1 : 0].acquire();
+            }
+            const QPoint at = placeOf(part.convertToFormat(QImage::Format_RGB32), Snapshot);
             if (at.x() < 0)
                 return PersonSegmentation::TMask{QImage(), QStringLiteral("not a snapshot's part")};
             return PersonSegmentation::TMask{Mask.copy(QRect(at, part.size())), QString()};
@@ -143,7 +161,8 @@ class TestPhotoBackground : public QObject {
         dragFrame(form, onPreview(form, 60, 1), onPreview(form, 200, 200));
     }
 
-    // The photo a dialog cuts with the frame over the portrait, once it is shown.
+    // The photo a dialog cuts with the frame over the portrait, once it is shown; the
+    // snapshot file is the portrait again afterwards.
     QImage cutPortrait(const QString& background) {
         AppConfig->PhotoBackground = background;
         TFormPhotoOk form;
@@ -151,9 +170,9 @@ class TestPhotoBackground : public QObject {
             return {};
         frameThePortrait(form);
         QTest::mouseClick(form.btnPhotoOk, Qt::LeftButton);
-        if (!QTest::qWaitFor([&] { return !photoOf(form).isNull(); }, 20000))
-            return {};
-        return photoOf(form);
+        const bool cut = QTest::qWaitFor([&] { return !photoOf(form).isNull(); }, 20000);
+        writeSnapshot(snapshot);
+        return cut ? photoOf(form) : QImage();
     }
 
     // The snapshot's region that a standard photo of the frame inside is made of.
@@ -177,7 +196,7 @@ private slots:
 };
 
 void TestPhotoBackground::initTestCase() {
-    mask = drawnPersonMask(QSize(640, 480));
+    mask = QImage(QStringLiteral(PORTRAIT_MASK)).convertToFormat(QImage::Format_Grayscale8);
     snapshot = personOverWall(mask);
     QCOMPARE(snapshot.size(), QSize(640, 480));
 }
@@ -275,9 +294,11 @@ void TestPhotoBackground::composite() {
 void TestPhotoBackground::photoOnTheColour_data() {
     QTest::addColumn<QString>("background");
     QTest::addColumn<QColor>("colour");
-    QTest::newRow("blue") << "blue" << blue;
-    QTest::newRow("white") << "white" << QColor(Qt::white);
-    QTest::newRow("red") << "red" << QColor(Qt::red);
+    QTest::addColumn<bool>("network");
+    QTest::newRow("blue") << "blue" << blue << false;
+    QTest::newRow("white") << "white" << QColor(Qt::white) << false;
+    QTest::newRow("red") << "red" << QColor(Qt::red) << false;
+    QTest::newRow("blue, the network's own mask") << "blue" << blue << true;
 }
 
 // The astronaut before the busy wall, one inch on a colour: the top corners and the band
@@ -286,6 +307,11 @@ void TestPhotoBackground::photoOnTheColour_data() {
 void TestPhotoBackground::photoOnTheColour() {
     QFETCH(QString, background);
     QFETCH(QColor, colour);
+    QFETCH(bool, network);
+    if (network) {
+        PersonSegmentation::SetSegmentationSeam({});
+        SetProgramFileFolders({QStringLiteral(SEGMENT_BUILD_DIR)});
+    }
     AppConfig->PhotoPath = photos->path();
     AppConfig->PhotoType = QStringLiteral("BMP");
     const QImage original = cutPortrait(QStringLiteral("original"));
@@ -295,43 +321,56 @@ void TestPhotoBackground::photoOnTheColour() {
     TFormPhotoOk form;
     QVERIFY(showDialog(form));
     frameThePortrait(form);
-    const QRect inside = frameOf(form).adjusted(1, 1, -1, -1);
+    const QRect frameInside = frameOf(form).adjusted(1, 1, -1, -1);
     QTest::mouseClick(form.btnPhotoOk, Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!photoOf(form).isNull(), 20000);
-    QCOMPARE(seam->Calls.load(), 1);
+    QCOMPARE(seam->Calls.load(), network ? 0 : 1);
     QVERIFY(app.messages.isEmpty());
     const QImage photo = rgb(photoOf(form));
     QCOMPARE(photo.size(), QSize(295, 413));
     QCOMPARE(original.size(), photo.size());
 
     // The mask as the photo has it, scaled alike.
-    const QRect region = regionUnder(form, inside);
+    const QRect region = regionUnder(form, frameInside);
     const QImage photoMask =
         mask.copy(region).scaled(photo.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     for (const QPoint corner : {QPoint(0, 0), QPoint(photo.width() - 1, 0)})
         QVERIFY(near(photo.pixelColor(corner), colour));
-    int beside = 0, face = 0, edge = 0, tinted = 0;
+    // Clear of the person by a few pixels, inside it by as many, and the edge between.
+    const QImage outside = spread(photoMask, 4, true);
+    const QImage inside = spread(photoMask, 4, false);
+    int beside = 0, face = 0, edge = 0, tinted = 0, notColour = 0;
     for (int y = 0; y < photo.height(); ++y)
         for (int x = 0; x < photo.width(); ++x) {
-            const int a = photoMask.constScanLine(y)[x];
-            if (a == 0 && y < photo.height() / 3) {
-                ++beside;
-                QVERIFY2(near(photo.pixelColor(x, y), colour),
-                         qPrintable(QStringLiteral("%1, %2").arg(x).arg(y)));
-            } else if (a == 255 && QRect(110, 90, 80, 100).contains(x, y)) {
-                ++face;
-                QCOMPARE(photo.pixel(x, y), rgb(original).pixel(x, y));
-            } else if (a > 0 && a < 255) {
+            if (outside.constScanLine(y)[x] == 0) {
+                if (y < photo.height() / 3) {
+                    ++beside;
+                    notColour += !near(photo.pixelColor(x, y), colour);
+                }
+            } else if (inside.constScanLine(y)[x] == 255) {
+                if (QRect(110, 90, 80, 100).contains(x, y)) {
+                    ++face;
+                    QCOMPARE(photo.pixel(x, y), rgb(original).pixel(x, y));
+                }
+            } else {
                 ++edge;
                 tinted += wallTinted(photo.pixel(x, y));
             }
         }
-    qInfo() << "beside the head" << beside << "face" << face << "edge" << edge << "tinted"
-            << tinted;
-    QVERIFY(beside > 1000);
-    QCOMPARE(face, 80 * 100);
-    QVERIFY(edge > 500);
-    QCOMPARE(tinted, 0);
+    qInfo() << "beside the head" << beside << "not the colour" << notColour << "face" << face
+            << "edge" << edge << "tinted" << tinted;
+    QVERIFY(beside > 10000);
+    QVERIFY(face > 7000);
+    QVERIFY(edge > 10000);
+    if (network) {
+        // The network leaves a little of a wall this busy beside the head: bits of the
+        // stripes and blocks that touch the hair.
+        QVERIFY(notColour < beside / 100);
+        QVERIFY(tinted < edge / 25);
+    } else {
+        QCOMPARE(notColour, 0);
+        QCOMPARE(tinted, 0);
+    }
     // The snapshot file holds it, and it saves at the size's dpi.
     QCOMPARE(rgb(QImage(SnapshotFileName(), "BMP")), photo);
     QTest::keyClicks(form.edtName, QStringLiteral("astronaut"));
@@ -404,6 +443,10 @@ void TestPhotoBackground::newerCutWins() {
     dragFrame(form, onPreview(form, 120, 40), onPreview(form, 200, 150));
     const QRect second = frameOf(form).adjusted(1, 1, -1, -1);
     QVERIFY(form.shp1->isVisible());
+    {
+        std::lock_guard lock(seam->Mutex);
+        seam->HeldPart = SegmentedPart(regionUnder(form, second), snapshot.size()).size();
+    }
     QTest::mouseClick(form.btnPhotoOk, Qt::LeftButton);
     QTRY_COMPARE(seam->Calls.load(), 2);
     const QImage expected =
