@@ -1,6 +1,7 @@
 // The photo on a plain background: the cut dialog of the program with a standard photo
 // size and a colour, from the click on "剪切照片(&B)" until the panel has painted the photo,
 // against person segmentation alone on the same pixels.
+#include "Application.h"
 #include "BackgroundCut.h"
 #include "Children.h"
 #include "FaceDetector.h"
@@ -13,6 +14,7 @@
 #include "PortraitFrame.h"
 #include "SnapshotFile.h"
 #include "Sources.h"
+#include "TBitmap.h"
 #include "TButton.h"
 #include "TImage.h"
 #include "TShape.h"
@@ -50,11 +52,19 @@ void UseBuiltModule() {
     SetProgramFileFolders({QStringLiteral(LANYE_PROGRAM_FOLDER)});
 }
 
-// The settings of a user who chose the one-inch size on blue, in a program folder of its
-// own; the frame is dragged by hand, so no face is looked for.
+// The application and the settings of a user who chose the one-inch size on blue, in a
+// program folder of its own, boxes recorded instead of shown; the frame is dragged by hand,
+// so no face is looked for.
 class TBackgroundSettings {
 public:
+    QStringList Boxes;
+
     TBackgroundSettings() {
+        FApplication.Initialize();
+        FApplication.MessageBoxSeam = [this](const QString&, const QString& text) {
+            Boxes << text;
+        };
+        FApplication.ErrorBoxSeam = FApplication.MessageBoxSeam;
         AppPath = FFolder.path() + QLatin1Char('/');
         FConfig = std::make_unique<TConfig>();
         FConfig->PhotoSize = QString::fromLatin1(sizeId);
@@ -68,6 +78,7 @@ public:
 
 private:
     QTemporaryDir FFolder;
+    TApplication FApplication;
     std::unique_ptr<TConfig> FConfig;
 };
 
@@ -92,11 +103,11 @@ struct TFramedDialog {
         Form->show();
         if (!QTest::qWaitForWindowExposed(Form.get()))
             return false;
-        const QPoint from = Form->img1->pos() + QPoint(60, 1);
-        const QPoint to = Form->img1->pos() + QPoint(200, 200);
-        QTest::mousePress(Form.get(), Qt::LeftButton, {}, from);
-        QTest::mouseMove(Form.get(), to);
-        QTest::mouseRelease(Form.get(), Qt::LeftButton, {}, to);
+        const QPoint from(60, 1);
+        const QPoint to(200, 200);
+        QTest::mousePress(Form->img1, Qt::LeftButton, {}, from);
+        QTest::mouseMove(Form->img1, to);
+        QTest::mouseRelease(Form->img1, Qt::LeftButton, {}, to);
         const QRect inside = Form->shp1->Outline().adjusted(1, 1, -1, -1);
         Region = WithRatio(PictureRegion(inside, Form->img1->geometry(), portrait.size()),
                            PhotoSizeById(QString::fromLatin1(sizeId)).Ratio());
@@ -154,7 +165,7 @@ int BackgroundProgram(int& argc, char** argv, const TBenchSource& source, double
         const double clicked = MonotonicSeconds();
         QTest::mouseClick(dialog.Form->btnPhotoOk, Qt::LeftButton);
         loop.exec();
-        if (watch.Painted == 0)
+        if (watch.Painted == 0 || !settings.Boxes.isEmpty())
             status = Failed("the photo on the background was not shown");
         else
             Report("background", watch.Painted - clicked);

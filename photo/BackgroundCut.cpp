@@ -44,11 +44,19 @@ TBackgroundCut CutOnBackground(const QImage& picture, const QRect& region, const
                          .arg(pixels.height());
         qCWarning(lcSegment).noquote() << "no person segmentation:" << mask.Error;
     }
+    const QImage photo = StandardPhoto(picture, region, size);
     if (!mask.Error.isEmpty())
-        return {StandardPhoto(picture, region, size), mask.Error};
-    const QImage composed =
-        OnPlainBackground(pixels, mask.Alpha.convertToFormat(QImage::Format_Grayscale8), colour);
-    return {StandardPhoto(composed, region.translated(-part.topLeft()), size), {}};
+        return {photo, mask.Error};
+    // Laid over the colour at the photo's own pixels: the person's are then exactly those of
+    // the photo on its original background, and there are fewer to compose.
+    const QImage photoMask =
+        mask.Alpha.copy(region.translated(-part.topLeft()))
+            .scaled(size.Pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+            .convertToFormat(QImage::Format_Grayscale8);
+    QImage composed = OnPlainBackground(photo, photoMask, colour);
+    composed.setDotsPerMeterX(photo.dotsPerMeterX());
+    composed.setDotsPerMeterY(photo.dotsPerMeterY());
+    return {composed, {}};
 }
 
 void CutOnBackgroundLater(const QImage& picture, const QRect& region, const TPhotoSize& size,

@@ -11,7 +11,8 @@
 class QObject;
 
 // A standard photo on a plain background: the person told from what stands behind them by
-// person segmentation, laid over the colour, then cut and scaled as StandardPhoto does.
+// person segmentation in the region and a margin of context, the photo cut and scaled as
+// StandardPhoto does, and the person laid over the colour by the mask scaled alike.
 struct TBackgroundCut {
     // The photo: on the colour, or on its original background when Error says why not.
     QImage Photo;
