@@ -5,6 +5,7 @@
 #include "SegmentLog.h"
 #include "StandardPhoto.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QThreadPool>
 #include <memory>
@@ -44,6 +45,8 @@ TBackgroundCut CutOnBackground(const QImage& picture, const QRect& region, const
                          .arg(pixels.height());
         qCWarning(lcSegment).noquote() << "no person segmentation:" << mask.Error;
     }
+    QElapsedTimer timer;
+    timer.start();
     const QImage photo = StandardPhoto(picture, region, size);
     if (!mask.Error.isEmpty())
         return {photo, mask.Error};
@@ -56,6 +59,8 @@ TBackgroundCut CutOnBackground(const QImage& picture, const QRect& region, const
     QImage composed = OnPlainBackground(photo, photoMask, colour);
     composed.setDotsPerMeterX(photo.dotsPerMeterX());
     composed.setDotsPerMeterY(photo.dotsPerMeterY());
+    qCDebug(lcSegment) << "photo of" << size.Pixels << "on" << colour.name() << "in"
+                       << timer.elapsed() << "ms after the mask";
     return {composed, {}};
 }
 
