@@ -199,7 +199,7 @@ bool TBenchmark::Run() {
            Compare(QStringLiteral("mjpeg1080"), FPlan.Rounds, FPlan.Runs,
                    {{QStringLiteral("snapshot-program-full"), {{"snapshot", {snapshotFull, true}}}},
                     {QStringLiteral("snapshot-floor"), {{"snapshot", {snapshotFull, false}}}}}) &&
-           CompareFaces() && CompareSegmentation() && CompareGuide();
+           CompareFaces() && CompareSegmentation() && CompareGuide() && CompareBackgrounds();
 }
 
 bool TBenchmark::Compare(const QString& sourceKey, double amount, int runs,

@@ -69,6 +69,9 @@ private:
     bool CompareSegmentation();
     // The preview with the head guide against the same preview without (bench/GuideFigures.cpp).
     bool CompareGuide();
+    // The photo on a plain background against the segmentation alone
+    // (bench/BackgroundFigures.cpp).
+    bool CompareBackgrounds();
     QStringList MachineLines() const;
 
     const TBenchPlan FPlan;

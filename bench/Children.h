@@ -52,6 +52,12 @@ int FaceFloor(int& argc, char** argv, const TBenchSource& source, double rounds)
 // made (the segmentation module opened, its network read), "again", the same for the next
 // mask, and "rss-before" and "rss-after", peak KiB before and after the first.
 int SegmentFirstMask(int& argc, char** argv, const TBenchSource& source, double unused);
+// Report "background", seconds from the click on the cut button with a one-inch size and a
+// blue background until the panel has painted the photo (the floor: person segmentation
+// alone on the same pixels), once a round, and "load", the seconds of the module's first
+// load and model read.
+int BackgroundProgram(int& argc, char** argv, const TBenchSource& source, double rounds);
+int BackgroundFloor(int& argc, char** argv, const TBenchSource& source, double rounds);
 
 // The modes above by name; nullptr for another name.
 const TChildMode* FindChildMode(const char* name);

@@ -28,6 +28,8 @@ const TChildMode modes[] = {
     {"segment-first", SegmentFirstMask},
     {"preview-guide", PreviewGuide},
     {"preview-guide-off", PreviewGuideOff},
+    {"background-program", BackgroundProgram},
+    {"background-floor", BackgroundFloor},
 };
 
 int Usage() {

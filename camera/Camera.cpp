@@ -9,8 +9,11 @@
 #include "GuideOverlay.h"
 #include "InputHold.h"
 #include "Love.h"
+#include "PersonSegmentation.h"
 #include "Photo.h"
+#include "PhotoBackgrounds.h"
 #include "PhotoSizes.h"
+#include "SegmentLog.h"
 #include "SnapshotFile.h"
 #include "TButton.h"
 #include "TPanel.h"
@@ -179,6 +182,9 @@ void TFormCamera::ShowPreviewMenu(const QPoint& globalPosition) {
                         [this](const QString& id) { Dispatch([&] { ChoosePhotoSize(id); }); });
     menu->AddPrintSheet(AppConfig->PrintSheet,
                         [this](bool on) { Dispatch([&] { SetPrintSheet(on); }); });
+    menu->AddPhotoBackgrounds(
+        AppConfig->PhotoBackground, PhotoBackgroundsUnavailable(),
+        [this](const QString& id) { Dispatch([&] { ChoosePhotoBackground(id); }); });
     menu->AddFileSizeLimits(AppConfig->MaxFileKB, AppConfig->PhotoType == JpegPhotoType,
                             [this](int kb) { Dispatch([&] { ChooseMaxFileKB(kb); }); });
     menu->popup(globalPosition);
@@ -272,4 +278,27 @@ void TFormCamera::UpdateGuide() {
                                        guide->FrameShown(frame.size());
                                    watch->Offer(frame);
                                });
+}
+
+QString TFormCamera::PhotoBackgroundsUnavailable() const {
+    if (!PhotoSizeChosen())
+        return QStringLiteral("请先选择照片规格");
+    QString why;
+    if (PersonSegmentation::Available(&why))
+        return {};
+    // Told once a reason, not at every opening of the menu.
+    static QString told;
+    if (why != told) {
+        qCWarning(lcSegment).noquote() << "photo backgrounds unavailable:" << why;
+        told = why;
+    }
+    return QStringLiteral("缺少人像分割组件，无法替换背景");
+}
+
+// The network is read as soon as a colour is chosen, so that the first cut need not wait.
+void TFormCamera::ChoosePhotoBackground(const QString& id) {
+    AppConfig->PhotoBackground = id;
+    if (!PhotoBackgroundById(id).Original)
+        PersonSegmentation::Prepare();
+    AppConfig->SavePhotoBackground();
 }

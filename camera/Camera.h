@@ -54,6 +54,9 @@ private:
     void PhotoSizeChanged();
     void SetPrintSheet(bool on);
     void ChooseMaxFileKB(int kb);
+    void ChoosePhotoBackground(const QString& id);
+    // Why no background can be chosen now; empty when one can.
+    QString PhotoBackgroundsUnavailable() const;
     void PrepareFaceDetector();
     // Whether photos want the camera's full frame rather than its ordinary format.
     bool PhotosWantFullFrame() const;

@@ -2,6 +2,7 @@
 
 #include "CameraWatch.h"
 #include "FileSizeLimits.h"
+#include "PhotoBackgrounds.h"
 #include "PhotoSizes.h"
 
 #include <algorithm>
@@ -120,5 +121,28 @@ void TCameraMenu::AddFileSizeLimits(int chosenKB, bool jpegPhotos,
             item->setStatusTip(onlyJpeg);
         items->addAction(item);
         connect(item, &QAction::triggered, this, [choose, kb] { choose(kb); });
+    }
+}
+
+void TCameraMenu::AddPhotoBackgrounds(const QString& chosen, const QString& whyNot,
+                                      std::function<void(const QString&)> choose) {
+    QMenu* backgrounds = addMenu(QStringLiteral("照片背景"));
+    backgrounds->setAccessibleName(backgrounds->title());
+    // The toolkit tells a screen reader no description of a menu's item: the submenu
+    // carries it, and the items show it when pointed at.
+    backgrounds->setAccessibleDescription(whyNot);
+    backgrounds->setToolTipsVisible(!whyNot.isEmpty());
+    auto* items = new QActionGroup(backgrounds);
+    const QString chosenId = QLatin1StringView(PhotoBackgroundById(chosen).Id);
+    for (const TPhotoBackground& background : PhotoBackgrounds()) {
+        QAction* item = backgrounds->addAction(background.Text());
+        item->setCheckable(true);
+        item->setChecked(chosenId == QLatin1StringView(background.Id));
+        item->setEnabled(whyNot.isEmpty());
+        if (!whyNot.isEmpty())
+            item->setToolTip(whyNot);
+        items->addAction(item);
+        connect(item, &QAction::triggered, this,
+                [choose, id = QString::fromLatin1(background.Id)] { choose(id); });
     }
 }

@@ -17,7 +17,8 @@ QStringList CameraMenuTexts(const std::vector<TCamera>& cameras);
 // the one shown, then whether photos are cut at the camera's own resolution. The cameras
 // are those the camera watch knows of (none before it has started): opening the menu never
 // asks a device. It follows cameras plugged in and out and the camera shown while it is
-// open, and deletes itself once closed. The photo sizes may follow (AddPhotoSizes).
+// open, and deletes itself once closed. The photo sizes and backgrounds may follow
+// (AddPhotoSizes, AddPhotoBackgrounds).
 class TCameraMenu : public QMenu {
     Q_OBJECT
 public:
@@ -42,6 +43,12 @@ public:
     // chosenKB (FileSizeLimits.h); choose gets the limit picked. For bitmap photos the items
     // are disabled and say why.
     void AddFileSizeLimits(int chosenKB, bool jpegPhotos, std::function<void(int)> choose);
+
+    // After the photo sizes, the submenu of photo backgrounds, with a check at the one whose
+    // id is chosen; choose gets the id of the background picked. With a reason why not,
+    // its items are disabled and tell a screen reader that reason.
+    void AddPhotoBackgrounds(const QString& chosen, const QString& whyNot,
+                             std::function<void(const QString&)> choose);
 
     // The preview shows another camera now; empty: none.
     void SetShownKey(const QString& key);

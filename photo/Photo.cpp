@@ -1,18 +1,22 @@
 #include "Photo.h"
 
 #include "Application.h"
+#include "BackgroundCut.h"
 #include "BitmapFile.h"
 #include "Exception.h"
 #include "FaceDetector.h"
 #include "FileSizeLimits.h"
 #include "FrameDrag.h"
 #include "FrameKeys.h"
+#include "PersonSegmentation.h"
+#include "PhotoBackgrounds.h"
 #include "PhotoFile.h"
 #include "PhotoSave.h"
 #include "PhotoSizes.h"
 #include "PictureRegion.h"
 #include "PortraitFrame.h"
 #include "SnapshotFile.h"
+#include "StandardPhoto.h"
 #include "SysUtils.h"
 #include "TBitmap.h"
 #include "TBitmapCanvas.h"
@@ -52,6 +56,12 @@ void TFormPhotoOk::FormShow(QObject*) {
     // Without a settings object the dialog cuts as by default.
     const TPhotoSize* size = AppConfig ? &PhotoSizeById(AppConfig->PhotoSize) : nullptr;
     FSize = size && !size->Free() ? size : nullptr;
+    const TPhotoBackground* background =
+        FSize ? &PhotoBackgroundById(AppConfig->PhotoBackground) : nullptr;
+    FBackground = background && !background->Original ? background : nullptr;
+    // The network is read while the user frames the photo.
+    if (FBackground && PersonSegmentation::Available())
+        PersonSegmentation::Prepare();
     LoadSnapshot();
     if (FSize)
         LookForFaces();
@@ -207,28 +217,50 @@ std::optional<TFormPhotoOk::TSnapshotPart> TFormPhotoOk::SnapshotUnder(const QRe
 }
 
 // The snapshot's own pixels under the frame's inside, in the size's proportions, scaled
-// smoothly to exactly the size's pixels and marked with its dpi; shown on the right scaled
-// to fit the panel, proportions kept.
+// smoothly to exactly the size's pixels and marked with its dpi. On a plain background the
+// photo is made off the GUI thread and shown when it is ready, the panel empty and a busy
+// cursor over it until then.
 bool TFormPhotoOk::CutStandardPhoto(const QRect& inside) {
     const std::optional<TSnapshotPart> part = SnapshotUnder(inside);
     if (!part)
         return false;
     const QRect region = WithRatio(part->Region, FSize->Ratio());
-    QImage photo = part->Snapshot->Image().copy(region).scaled(FSize->Pixels, Qt::IgnoreAspectRatio,
-                                                               Qt::SmoothTransformation);
-    const int dotsPerMetre = Rounded(FSize->Dpi / 0.0254);
-    photo.setDotsPerMeterX(dotsPerMetre);
-    photo.setDotsPerMeterY(dotsPerMetre);
+    const quint64 generation = ++FCutGeneration;
+    if (!FBackground) {
+        ShowStandardPhoto(StandardPhoto(part->Snapshot->Image(), region, *FSize));
+        return true;
+    }
+    img2->Picture()->Clear();
+    Panel1->setCursor(Qt::BusyCursor);
+    CutOnBackgroundLater(part->Snapshot->Image(), region, *FSize, QColor(FBackground->Colour), this,
+                         [this, generation](const TBackgroundCut& cut) {
+                             Dispatch([&] { BackgroundCutDone(generation, cut); });
+                         });
+    return true;
+}
 
+// Shown on the right scaled to fit the panel, proportions kept.
+void TFormPhotoOk::ShowStandardPhoto(const QImage& photo) {
     // Within the panel's one-pixel bevel, where the photo control stands for other cuts.
     const QRect panel = Panel1->rect().adjusted(1, 1, -1, -1);
-    QRect fitted(QPoint(0, 0), FSize->Pixels.scaled(panel.size(), Qt::KeepAspectRatio));
+    QRect fitted(QPoint(0, 0), photo.size().scaled(panel.size(), Qt::KeepAspectRatio));
     fitted.moveCenter(panel.center());
     img2->Picture()->Clear();
     img2->SetStretch(true);
     img2->setGeometry(fitted);
     img2->Picture()->Bitmap()->Assign(photo);
-    return true;
+}
+
+// A cut that could not replace the background still gives the photo, on the background
+// it had, and says so.
+void TFormPhotoOk::BackgroundCutDone(quint64 generation, const TBackgroundCut& cut) {
+    if (generation != FCutGeneration)
+        return;
+    Panel1->unsetCursor();
+    ShowStandardPhoto(cut.Photo);
+    SaveSnapshot();
+    if (!cut.Error.isEmpty())
+        ShowMessage(QStringLiteral("无法替换照片背景，照片保留原背景。"));
 }
 
 void TFormPhotoOk::btnPhotoOkClick(QObject*) {
@@ -248,7 +280,13 @@ void TFormPhotoOk::btnPhotoOkClick(QObject*) {
         CutShownPixels(inside);
     }
     shp1->SetHeight(0);
-    // The snapshot is scratch, read back only by the next showing: no wait for the disk.
+    // A photo on a plain background is written once it is made.
+    if (!FBackground)
+        SaveSnapshot();
+}
+
+// The snapshot is scratch, read back only by the next showing: no wait for the disk.
+void TFormPhotoOk::SaveSnapshot() {
     if (const QString snapshot = SnapshotFileName(); !snapshot.isEmpty())
         img2->Picture()->SaveToFile(snapshot, {.sync = false});
 }

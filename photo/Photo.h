@@ -11,7 +11,9 @@
 #include <vector>
 
 class TBitmap;
+struct TPhotoBackground;
 struct TPhotoSize;
+struct TBackgroundCut;
 
 // The cut-photo dialog: shows the snapshot stretched over the preview, lets the user drag
 // a dotted frame over it, cuts what the dialog shows inside the frame into the photo on
@@ -20,7 +22,8 @@ struct TPhotoSize;
 // instead, shown on the right at the preview's scale. With a standard photo size chosen,
 // the frame keeps the size's proportions, is placed around the largest face when one is
 // found before the user frames by hand, and the photo is the snapshot's pixels under it at
-// exactly the size's pixels and dpi.
+// exactly the size's pixels and dpi; with a plain background colour chosen as well, the
+// person is laid over that colour off the GUI thread, the newest cut winning.
 class TFormPhotoOk : public TForm, public Ui::FormPhotoOk {
     Q_OBJECT
 public:
@@ -46,6 +49,10 @@ private:
     const TPhotoSize* FSize = nullptr;
     // Set by the user's first press or frame key: a face found later is then ignored.
     bool FFramedByUser = false;
+    // The plain colour a standard photo is laid over; nullptr for the original background.
+    const TPhotoBackground* FBackground = nullptr;
+    // Counts the cuts: only the newest one's photo on a background is shown.
+    quint64 FCutGeneration = 0;
 
     void LoadSnapshot();
     void LookForFaces();
@@ -65,6 +72,9 @@ private:
     std::optional<TSnapshotPart> SnapshotUnder(const QRect& inside);
     bool CutSnapshotPixels(const QRect& inside);
     bool CutStandardPhoto(const QRect& inside);
+    void ShowStandardPhoto(const QImage& photo);
+    void BackgroundCutDone(quint64 generation, const TBackgroundCut& cut);
+    void SaveSnapshot();
 };
 
 // Runs the cut-photo dialog modally on the current snapshot file.

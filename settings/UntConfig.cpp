@@ -22,6 +22,8 @@ constexpr TSetting FullResolutionSetting{QLatin1StringView("FullResolution"),
 constexpr TSetting PhotoSizeSetting{QLatin1StringView("PhotoSize"), QLatin1StringView("free")};
 constexpr TSetting PrintSheetSetting{QLatin1StringView("PrintSheet"), QLatin1StringView("0")};
 constexpr TSetting MaxFileKBSetting{QLatin1StringView("MaxFileKB"), QLatin1StringView("0")};
+constexpr TSetting PhotoBackgroundSetting{QLatin1StringView("PhotoBackground"),
+                                          QLatin1StringView("original")};
 
 // FullResolution and PrintSheet are on exactly when they are "1".
 constexpr QLatin1StringView On("1");
@@ -41,6 +43,7 @@ TConfig::TConfig()
       Camera(CameraSetting.absent), FullResolution(FullResolutionSetting.absent == On),
       PhotoSize(PhotoSizeSetting.absent), PrintSheet(PrintSheetSetting.absent == On),
       MaxFileKB(OfferedFileSizeLimit(MaxFileKBSetting.absent)),
+      PhotoBackground(PhotoBackgroundSetting.absent),
       IniFile(std::make_unique<TIniFile>(ConfigFileName(AppPath))) {}
 
 TConfig::~TConfig() = default;
@@ -53,6 +56,7 @@ void TConfig::Load() {
     PhotoSize = Read(*IniFile, PhotoSizeSetting);
     PrintSheet = Read(*IniFile, PrintSheetSetting) == On;
     MaxFileKB = OfferedFileSizeLimit(Read(*IniFile, MaxFileKBSetting));
+    PhotoBackground = Read(*IniFile, PhotoBackgroundSetting);
 }
 
 void TConfig::Save() {
@@ -77,6 +81,10 @@ void TConfig::SavePrintSheet() {
 
 void TConfig::SaveMaxFileKB() {
     Write({{MaxFileKBSetting.name, QString::number(MaxFileKB)}});
+}
+
+void TConfig::SavePhotoBackground() {
+    Write({{PhotoBackgroundSetting.name, PhotoBackground}});
 }
 
 void TConfig::Write(const TIniValues& values) {

@@ -38,6 +38,9 @@ public:
     // The largest JPG photo file, in KB of 1024 bytes; 0: no limit. Only the values
     // FileSizeLimits.h offers; any other reads as 0.
     int MaxFileKB;
+    // The id of the photo background chosen in the preview's menu (PhotoBackgrounds.h); an
+    // unknown one means the original background.
+    QString PhotoBackground;
     std::unique_ptr<TIniFile> IniFile;
 
     void Load();
@@ -48,6 +51,7 @@ public:
     void SavePhotoSize();
     void SavePrintSheet();
     void SaveMaxFileKB();
+    void SavePhotoBackground();
 
 private:
     void Write(const TIniValues& values);

@@ -5,6 +5,7 @@
 #include "CameraMenu.h"
 #include "CaptureWindow.h"
 #include "GStreamer.h"
+#include "OnDemandModule.h"
 #include "TButton.h"
 #include "TPanel.h"
 #include "UntConfig.h"
@@ -42,6 +43,7 @@ const QString fullResolutionText = QStringLiteral("按摄像头分辨率保存�
 const QString photoSizesText = QStringLiteral("照片规格");
 const QString printSheetText = QStringLiteral("同时保存六寸排版");
 const QString fileSizeText = QStringLiteral("文件大小上限");
+const QString backgroundsText = QStringLiteral("照片背景");
 
 QStringList Texts(const QMenu* menu) {
     QStringList texts;
@@ -130,6 +132,12 @@ private slots:
         FProgramFolder.reset();
         FakeCameras::UnplugAll();
         TCameraChoice::SetPreferred({});
+        SetProgramFileFolders({});
+    }
+
+    QMenu* BackgroundsOf(TCameraMenu* menu) {
+        QAction* item = menu ? Item(menu, backgroundsText) : nullptr;
+        return item ? item->menu() : nullptr;
     }
 
     void listsTheCamerasWithTheShownOneChecked() {
@@ -140,10 +148,11 @@ private slots:
 
         TCameraMenu* menu = RightClickPreview();
         QVERIFY(menu);
-        QCOMPARE(Texts(menu), (QStringList{webcam.Name, documentCamera.Name,
-                                           infrared.Name + QStringLiteral("（红外）"),
-                                           QStringLiteral("-"), fullResolutionText,
-                                           QStringLiteral("-"), photoSizesText, fileSizeText}));
+        QCOMPARE(Texts(menu),
+                 (QStringList{webcam.Name, documentCamera.Name,
+                              infrared.Name + QStringLiteral("（红外）"), QStringLiteral("-"),
+                              fullResolutionText, QStringLiteral("-"), photoSizesText,
+                              backgroundsText, fileSizeText}));
         QVERIFY(Item(menu, webcam.Name)->isChecked());
         QVERIFY(!Item(menu, documentCamera.Name)->isChecked());
         QVERIFY(!Item(menu, fullResolutionText)->isChecked());
@@ -240,7 +249,7 @@ private slots:
         QVERIFY(menu);
         QCOMPARE(Texts(menu), (QStringList{QStringLiteral("未检测到摄像头"), QStringLiteral("-"),
                                            fullResolutionText, QStringLiteral("-"), photoSizesText,
-                                           fileSizeText}));
+                                           backgroundsText, fileSizeText}));
         QVERIFY(!menu->actions().front()->isEnabled());
 
         FakeCameras::Plug(webcam);
@@ -281,7 +290,7 @@ private slots:
         QCOMPARE(OpenMenu(), menu);
         QCOMPARE(Texts(menu),
                  (QStringList{documentCamera.Name, QStringLiteral("-"), fullResolutionText,
-                              QStringLiteral("-"), photoSizesText, fileSizeText}));
+                              QStringLiteral("-"), photoSizesText, backgroundsText, fileSizeText}));
         QTRY_VERIFY(Item(menu, documentCamera.Name)->isChecked());
     }
 
@@ -450,6 +459,92 @@ private slots:
         QAccessibleInterface* read = QAccessible::queryAccessibleInterface(limits);
         QCOMPARE(read->text(QAccessible::Description), why);
         QVERIFY(read->child(0)->state().disabled);
+    }
+
+    // The photo backgrounds: with the free cut their items are disabled and say that a size
+    // comes first; with a size, a colour chosen is kept and checked at the next start.
+    void photoBackgroundIsKept() {
+        // The segmentation's files where the program looks for them; nothing here opens them
+        // before a colour is chosen.
+        QTemporaryDir files;
+        QVERIFY(QDir(files.path()).mkpath(QStringLiteral("models")));
+        for (const QString& name : {QStringLiteral("liblanye-segment.so"),
+                                    QStringLiteral("models/person-segmentation.onnx")}) {
+            QFile file(files.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        SetProgramFileFolders({files.path()});
+        const QStringList names{QStringLiteral("原背景"), QStringLiteral("白色"),
+                                QStringLiteral("蓝色"), QStringLiteral("红色")};
+        ShowForm();
+        QMenu* backgrounds = BackgroundsOf(RightClickPreview());
+        QVERIFY(backgrounds);
+        QCOMPARE(Texts(backgrounds), names);
+        QVERIFY(Item(backgrounds, names[0])->isChecked());
+        for (const QAction* item : backgrounds->actions()) {
+            QVERIFY(!item->isEnabled());
+            QCOMPARE(item->toolTip(), QStringLiteral("请先选择照片规格"));
+        }
+        QAccessibleInterface* read = QAccessible::queryAccessibleInterface(backgrounds);
+        QVERIFY(read);
+        QCOMPARE(read->text(QAccessible::Name), backgroundsText);
+        QCOMPARE(read->text(QAccessible::Description), QStringLiteral("请先选择照片规格"));
+        OpenMenu()->close();
+        QTRY_VERIFY(!OpenMenu());
+
+        AppConfig->PhotoSize = QStringLiteral("1inch");
+        TCameraMenu* menu = RightClickPreview();
+        backgrounds = BackgroundsOf(menu);
+        for (const QAction* item : backgrounds->actions())
+            QVERIFY(item->isEnabled());
+        QVERIFY(QAccessible::queryAccessibleInterface(backgrounds)
+                    ->text(QAccessible::Description)
+                    .isEmpty());
+        // By keyboard: to the submenu, into it, down to the third item.
+        menu->setActiveAction(Item(menu, backgroundsText));
+        QTest::keyClick(menu, Qt::Key_Right);
+        QTRY_VERIFY(backgrounds->isVisible());
+        QTRY_COMPARE(backgrounds->activeAction(), backgrounds->actions().front());
+        QTest::keyClick(backgrounds, Qt::Key_Down);
+        QTest::keyClick(backgrounds, Qt::Key_Down);
+        QCOMPARE(backgrounds->activeAction()->text(), names[2]);
+        QTest::keyClick(backgrounds, Qt::Key_Return);
+        QTRY_VERIFY(!OpenMenu());
+        QCOMPARE(AppConfig->PhotoBackground, QStringLiteral("blue"));
+        QVERIFY(ConfigFile().contains("PhotoBackground=blue"));
+        QVERIFY(FApplication.errors.isEmpty());
+
+        // The next start reads it back and shows it checked.
+        FForm.reset();
+        FConfig.reset();
+        FConfig = std::make_unique<ScopedAppConfig>();
+        AppConfig->Load();
+        QCOMPARE(AppConfig->PhotoBackground, QStringLiteral("blue"));
+        ShowForm();
+        backgrounds = BackgroundsOf(RightClickPreview());
+        QVERIFY(Item(backgrounds, names[2])->isChecked());
+        QVERIFY(!Item(backgrounds, names[0])->isChecked());
+        QVERIFY(!Item(backgrounds, names[2])->isEnabled()); // the free cut again
+    }
+
+    // Without the segmentation's module and model the colours cannot be chosen, and the log
+    // says which file is missing where.
+    void photoBackgroundsNeedTheModel() {
+        QTemporaryDir empty;
+        SetProgramFileFolders({empty.path()});
+        AppConfig->PhotoSize = QStringLiteral("idcard");
+        QTest::ignoreMessage(
+            QtWarningMsg,
+            QRegularExpression(QStringLiteral("^photo backgrounds unavailable: .*missing: looked "
+                                              "for %1/")
+                                   .arg(QRegularExpression::escape(empty.path()))));
+        ShowForm();
+        QMenu* backgrounds = BackgroundsOf(RightClickPreview());
+        QVERIFY(backgrounds);
+        for (const QAction* item : backgrounds->actions())
+            QVERIFY(!item->isEnabled());
+        QCOMPARE(backgrounds->accessibleDescription(),
+                 QStringLiteral("缺少人像分割组件，无法替换背景"));
     }
 
     // A config.ini that cannot be written: the box says so, and the choice holds for the run.

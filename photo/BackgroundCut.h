@@ -1,0 +1,35 @@
+#pragma once
+
+#include "PhotoSizes.h"
+
+#include <QColor>
+#include <QImage>
+#include <QRect>
+#include <QString>
+#include <functional>
+
+class QObject;
+
+// A standard photo on a plain background: the person told from what stands behind them by
+// person segmentation in the region and a margin of context, the photo cut and scaled as
+// StandardPhoto does, and the person laid over the colour by the mask scaled alike.
+struct TBackgroundCut {
+    // The photo: on the colour, or on its original background when Error says why not.
+    QImage Photo;
+    QString Error;
+};
+
+// The part of picture that the person is looked for in: region and a margin of context
+// around it, within the picture.
+QRect SegmentedPart(const QRect& region, const QSize& picture);
+
+// The photo of region of picture on colour. Blocks for the segmentation network: call it
+// off the GUI thread.
+TBackgroundCut CutOnBackground(const QImage& picture, const QRect& region, const TPhotoSize& size,
+                               QColor colour);
+
+// CutOnBackground on a worker thread; done gets its result on receiver's thread, unless
+// receiver is gone by then. Returns at once.
+void CutOnBackgroundLater(const QImage& picture, const QRect& region, const TPhotoSize& size,
+                          QColor colour, QObject* receiver,
+                          std::function<void(TBackgroundCut)> done);

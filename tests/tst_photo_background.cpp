@@ -1,0 +1,492 @@
+// Standard photos on a plain background: the person laid over the colour with the old
+// background's colour taken out of the edges, in the cut dialog off the GUI thread, and
+// exactly today's photo with the original background or the free cut.
+#define QTEST_QPA_MOUSE_HANDLING // mouse events go through the window, as real ones do
+#include "tst_photo_support.h"
+
+#include "BackgroundCut.h"
+#include "FaceDetector.h"
+#include "OnDemandModule.h"
+#include "OnPlainBackground.h"
+#include "PersonSegmentation.h"
+#include "PhotoBackgrounds.h"
+#include "PhotoSizes.h"
+#include "PictureRegion.h"
+#include "PortraitFrame.h"
+#include "TButton.h"
+#include "TEdit.h"
+#include "TPanel.h"
+#include "UntConfig.h"
+#include "support/TestSupport.h"
+
+#include <QPainter>
+#include <QSemaphore>
+#include <QThreadPool>
+#include <atomic>
+#include <cstring>
+#include <memory>
+#include <mutex>
+
+namespace {
+
+const QColor wallGreen(30, 220, 30);
+const QColor wallMagenta(230, 30, 230);
+const QColor wallYellow(240, 230, 20);
+const QColor blue(0x43, 0x8e, 0xdb);
+
+// A busy wall: upright stripes of green and magenta, with yellow blocks over them.
+QImage busyWall(QSize size) {
+    QImage wall(size, QImage::Format_RGB32);
+    QPainter painter(&wall);
+    for (int x = 0; x < size.width(); x += 24)
+        painter.fillRect(x, 0, 12, size.height(), wallGreen);
+    for (int x = 12; x < size.width(); x += 24)
+        painter.fillRect(x, 0, 12, size.height(), wallMagenta);
+    for (int y = 20; y < size.height(); y += 120)
+        for (int x = (y / 120 % 2) * 60; x < size.width(); x += 120)
+            painter.fillRect(x, y, 40, 40, wallYellow);
+    return wall;
+}
+
+// The astronaut laid over the busy wall by the mask, edges mixed as a camera sees them.
+QImage personOverWall(const QImage& mask) {
+    const QImage person =
+        QImage(QStringLiteral(PORTRAIT_FIXTURE)).convertToFormat(QImage::Format_RGB32);
+    const QImage wall = busyWall(person.size());
+    QImage mixed(person.size(), QImage::Format_RGB32);
+    for (int y = 0; y < mixed.height(); ++y)
+        for (int x = 0; x < mixed.width(); ++x) {
+            const double a = qGray(mask.pixel(x, y)) / 255.0;
+            const QColor p = person.pixelColor(x, y), w = wall.pixelColor(x, y);
+            mixed.setPixelColor(x, y,
+                                QColor(qRound(a * p.red() + (1 - a) * w.red()),
+                                       qRound(a * p.green() + (1 - a) * w.green()),
+                                       qRound(a * p.blue() + (1 - a) * w.blue())));
+        }
+    return mixed;
+}
+
+// Where part was copied from whole, found by its pixels (both RGB32).
+QPoint placeOf(const QImage& part, const QImage& whole) {
+    const size_t rowBytes = size_t(part.width()) * sizeof(QRgb);
+    const auto matches = [&](int x, int y) {
+        for (int row = 0; row < part.height(); ++row)
+            if (std::memcmp(whole.constScanLine(y + row) + x * sizeof(QRgb),
+                            part.constScanLine(row), rowBytes) != 0)
+                return false;
+        return true;
+    };
+    for (int y = 0; y + part.height() <= whole.height(); ++y)
+        for (int x = 0; x + part.width() <= whole.width(); ++x)
+            if (matches(x, y))
+                return {x, y};
+    return {-1, -1};
+}
+
+bool near(const QColor& a, const QColor& b) {
+    return std::abs(a.red() - b.red()) <= 1 && std::abs(a.green() - b.green()) <= 1 &&
+           std::abs(a.blue() - b.blue()) <= 1;
+}
+
+// The largest (or smallest) value of a grey picture within radius pixels each way.
+QImage spread(const QImage& grey, int radius, bool largest) {
+    QImage out = grey;
+    for (int pass = 0; pass < 2; ++pass) {
+        const QImage in = out;
+        for (int y = 0; y < in.height(); ++y)
+            for (int x = 0; x < in.width(); ++x) {
+                int value = in.constScanLine(y)[x];
+                for (int d = -radius; d <= radius; ++d) {
+                    const int px = pass == 0 ? std::clamp(x + d, 0, in.width() - 1) : x;
+                    const int py = pass == 1 ? std::clamp(y + d, 0, in.height() - 1) : y;
+                    const int other = in.constScanLine(py)[px];
+                    value = largest ? std::max(value, other) : std::min(value, other);
+                }
+                out.scanLine(y)[x] = uchar(value);
+            }
+    }
+    return out;
+}
+
+// A colour of the wall's stripes, mixed into an edge: clearly green or magenta.
+bool wallTinted(QRgb pixel) {
+    const int r = qRed(pixel), g = qGreen(pixel), b = qBlue(pixel);
+    return (g > r + 40 && g > b + 40) || (r > g + 60 && b > g + 60);
+}
+
+// A segmentation that answers the part of the snapshot it is asked about with the same
+// part of a mask, and counts its calls; with hold, each call waits for a release: of the
+// held part's size, its own, of another size, the first.
+struct MaskSeam {
+    QImage Snapshot;
+    QImage Mask;
+    bool Hold = false;
+    QSemaphore Releases[2];
+    std::atomic<int> Calls{0};
+    QSize HeldPart;
+    std::mutex Mutex;
+
+    void install() {
+        PersonSegmentation::SetSegmentationSeam([this](const QImage& part) {
+            ++Calls;
+            if (Hold) {
+                std::unique_lock lock(Mutex);
+                const bool held = part.size() == HeldPart;
+                lock.unlock();
+                Releases[held ? 1 : 0].acquire();
+            }
+            const QPoint at = placeOf(part.convertToFormat(QImage::Format_RGB32), Snapshot);
+            if (at.x() < 0)
+                return PersonSegmentation::TMask{QImage(), QStringLiteral("not a snapshot's part")};
+            return PersonSegmentation::TMask{Mask.copy(QRect(at, part.size())), QString()};
+        });
+    }
+};
+
+} // namespace
+
+class TestPhotoBackground : public QObject {
+    Q_OBJECT
+    TestApplication app;
+    std::unique_ptr<TemporaryProgramFolder> program;
+    std::unique_ptr<ScopedAppConfig> config;
+    std::unique_ptr<SnapshotCache> cache;
+    std::unique_ptr<QTemporaryDir> photos;
+    std::unique_ptr<MaskSeam> seam;
+    QImage mask;
+    QImage snapshot;
+
+    // The frame over the astronaut's head and shoulders, dragged on the preview.
+    void frameThePortrait(TFormPhotoOk& form) {
+        dragFrame(form, onPreview(form, 60, 1), onPreview(form, 200, 200));
+    }
+
+    // The photo a dialog cuts with the frame over the portrait, once it is shown; the
+    // snapshot file is the portrait again afterwards.
+    QImage cutPortrait(const QString& background) {
+        AppConfig->PhotoBackground = background;
+        TFormPhotoOk form;
+        if (!showDialog(form))
+            return {};
+        frameThePortrait(form);
+        QTest::mouseClick(form.btnPhotoOk, Qt::LeftButton);
+        const bool cut = QTest::qWaitFor([&] { return !photoOf(form).isNull(); }, 20000);
+        writeSnapshot(snapshot);
+        return cut ? photoOf(form) : QImage();
+    }
+
+    // The snapshot's region that a standard photo of the frame inside is made of.
+    QRect regionUnder(TFormPhotoOk& form, const QRect& inside) {
+        return WithRatio(PictureRegion(inside, form.img1->geometry(), snapshot.size()),
+                         PhotoSizeById(AppConfig->PhotoSize).Ratio());
+    }
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void composite_data();
+    void composite();
+    void photoOnTheColour_data();
+    void photoOnTheColour();
+    void originalIsTodaysPhoto_data();
+    void originalIsTodaysPhoto();
+    void newerCutWins();
+    void missingModelKeepsTheOriginal();
+};
+
+void TestPhotoBackground::initTestCase() {
+    mask = QImage(QStringLiteral(PORTRAIT_MASK)).convertToFormat(QImage::Format_Grayscale8);
+    snapshot = personOverWall(mask);
+    QCOMPARE(snapshot.size(), QSize(640, 480));
+}
+
+void TestPhotoBackground::init() {
+    program = std::make_unique<TemporaryProgramFolder>();
+    config = std::make_unique<ScopedAppConfig>();
+    AppConfig->PhotoSize = QStringLiteral("1inch");
+    AppConfig->PhotoBackground = QStringLiteral("blue");
+    cache = std::make_unique<SnapshotCache>();
+    photos = std::make_unique<QTemporaryDir>();
+    // The frame is placed by hand here.
+    FaceDetector::SetFaceFinderSeam([](const QImage&) { return std::vector<QRect>(); });
+    seam = std::make_unique<MaskSeam>();
+    seam->Snapshot = snapshot;
+    seam->Mask = mask;
+    seam->install();
+    writeSnapshot(snapshot);
+    app.clearBoxes();
+}
+
+void TestPhotoBackground::cleanup() {
+    for (QSemaphore& release : seam->Releases)
+        release.release(10);
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(30000));
+    QCoreApplication::sendPostedEvents();
+    PersonSegmentation::SetSegmentationSeam({});
+    FaceDetector::SetFaceFinderSeam({});
+    SetProgramFileFolders({});
+    seam.reset();
+    photos.reset();
+    cache.reset();
+    config.reset();
+    program.reset();
+}
+
+// One row of pixels: the wall on the left (mask 0), an edge pixel, the person on the right
+// (mask 255); the edge pixel's colour as given, a mix of person and wall.
+void TestPhotoBackground::composite_data() {
+    QTest::addColumn<QColor>("wall");
+    QTest::addColumn<QColor>("person");
+    QTest::addColumn<int>("alpha");
+    QTest::addColumn<QColor>("colour");
+    QTest::newRow("orange before green, half over blue")
+        << QColor(30, 220, 30) << QColor(230, 110, 60) << 128 << blue;
+    QTest::newRow("dark hair before a white wall, a quarter over red")
+        << QColor(250, 250, 250) << QColor(60, 40, 30) << 64 << QColor(Qt::red);
+    QTest::newRow("skin before magenta, mostly person, over white")
+        << QColor(230, 30, 230) << QColor(220, 170, 140) << 230 << QColor(Qt::white);
+    QTest::newRow("the same colour as the wall, over blue")
+        << QColor(120, 120, 120) << QColor(120, 120, 120) << 100 << blue;
+}
+
+void TestPhotoBackground::composite() {
+    QFETCH(QColor, wall);
+    QFETCH(QColor, person);
+    QFETCH(int, alpha);
+    QFETCH(QColor, colour);
+    const int width = 41, edge = 20;
+    QImage picture(width, 9, QImage::Format_RGB32);
+    QImage alphas(picture.size(), QImage::Format_Grayscale8);
+    const double a = alpha / 255.0;
+    const auto mixOf = [a](const QColor& front, const QColor& back) {
+        return QColor(qRound(a * front.red() + (1 - a) * back.red()),
+                      qRound(a * front.green() + (1 - a) * back.green()),
+                      qRound(a * front.blue() + (1 - a) * back.blue()));
+    };
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < width; ++x) {
+            const int mask = x < edge ? 0 : x == edge ? alpha : 255;
+            alphas.scanLine(y)[x] = uchar(mask);
+            picture.setPixelColor(x, y, x < edge ? wall : x == edge ? mixOf(person, wall) : person);
+        }
+
+    const QImage result = OnPlainBackground(picture, alphas, colour);
+    QCOMPARE(result.size(), picture.size());
+    QCOMPARE(result.format(), QImage::Format_RGB32);
+    // The wall becomes the colour, the person stays as it was, to the bit.
+    QCOMPARE(result.pixelColor(0, 4), colour);
+    QCOMPARE(result.pixelColor(edge - 1, 4), colour);
+    QCOMPARE(result.pixelColor(edge + 1, 4), person);
+    QCOMPARE(result.pixelColor(width - 1, 4), person);
+    // The edge is the person over the new colour: the wall's share of it is gone.
+    const QColor expected = mixOf(person, colour);
+    const QColor got = result.pixelColor(edge, 4);
+    QVERIFY2(std::abs(got.red() - expected.red()) <= 2 &&
+                 std::abs(got.green() - expected.green()) <= 2 &&
+                 std::abs(got.blue() - expected.blue()) <= 2,
+             qPrintable(QStringLiteral("%1 for %2").arg(got.name(), expected.name())));
+
+    // A mask of another size gives nothing.
+    QVERIFY(OnPlainBackground(picture, alphas.copy(0, 0, 40, 9), colour).isNull());
+}
+
+void TestPhotoBackground::photoOnTheColour_data() {
+    QTest::addColumn<QString>("background");
+    QTest::addColumn<QColor>("colour");
+    QTest::addColumn<bool>("network");
+    QTest::newRow("blue") << "blue" << blue << false;
+    QTest::newRow("white") << "white" << QColor(Qt::white) << false;
+    QTest::newRow("red") << "red" << QColor(Qt::red) << false;
+    QTest::newRow("blue, the network's own mask") << "blue" << blue << true;
+}
+
+// The astronaut before the busy wall, one inch on a colour: the top corners and the band
+// beside the head are the colour, the face is as on the original background, and no pixel
+// of the edge keeps the wall's green or magenta.
+void TestPhotoBackground::photoOnTheColour() {
+    QFETCH(QString, background);
+    QFETCH(QColor, colour);
+    QFETCH(bool, network);
+    if (network) {
+        PersonSegmentation::SetSegmentationSeam({});
+        SetProgramFileFolders({QStringLiteral(SEGMENT_BUILD_DIR)});
+    }
+    AppConfig->PhotoPath = photos->path();
+    AppConfig->PhotoType = QStringLiteral("BMP");
+    const QImage original = cutPortrait(QStringLiteral("original"));
+    QCOMPARE(seam->Calls.load(), 0);
+
+    AppConfig->PhotoBackground = background;
+    TFormPhotoOk form;
+    QVERIFY(showDialog(form));
+    frameThePortrait(form);
+    const QRect frameInside = frameOf(form).adjusted(1, 1, -1, -1);
+    QTest::mouseClick(form.btnPhotoOk, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!photoOf(form).isNull(), 20000);
+    QCOMPARE(seam->Calls.load(), network ? 0 : 1);
+    QVERIFY(app.messages.isEmpty());
+    const QImage photo = rgb(photoOf(form));
+    QCOMPARE(photo.size(), QSize(295, 413));
+    QCOMPARE(original.size(), photo.size());
+
+    // The mask as the photo has it, scaled alike.
+    const QRect region = regionUnder(form, frameInside);
+    const QImage photoMask =
+        mask.copy(region).scaled(photo.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    for (const QPoint corner : {QPoint(0, 0), QPoint(photo.width() - 1, 0)})
+        QVERIFY(near(photo.pixelColor(corner), colour));
+    // Clear of the person by a few pixels, inside it by as many, and the edge between.
+    const QImage outside = spread(photoMask, 4, true);
+    const QImage inside = spread(photoMask, 4, false);
+    int beside = 0, face = 0, edge = 0, tinted = 0, notColour = 0;
+    for (int y = 0; y < photo.height(); ++y)
+        for (int x = 0; x < photo.width(); ++x) {
+            if (outside.constScanLine(y)[x] == 0) {
+                if (y < photo.height() / 3) {
+                    ++beside;
+                    notColour += !near(photo.pixelColor(x, y), colour);
+                }
+            } else if (inside.constScanLine(y)[x] == 255) {
+                if (QRect(110, 90, 80, 100).contains(x, y)) {
+                    ++face;
+                    QCOMPARE(photo.pixel(x, y), rgb(original).pixel(x, y));
+                }
+            } else {
+                ++edge;
+                tinted += wallTinted(photo.pixel(x, y));
+            }
+        }
+    qInfo() << "beside the head" << beside << "not the colour" << notColour << "face" << face
+            << "edge" << edge << "tinted" << tinted;
+    QVERIFY(beside > 10000);
+    QVERIFY(face > 7000);
+    QVERIFY(edge > 10000);
+    if (network) {
+        // The network leaves a little of a wall this busy beside the head: bits of the
+        // stripes and blocks that touch the hair.
+        QVERIFY(notColour < beside / 100);
+        QVERIFY(tinted < edge / 25);
+    } else {
+        // No ring: at most a few lone pixels of the edge, where a stripe's own colour
+        // differs most from the wall's around it.
+        QCOMPARE(notColour, 0);
+        QVERIFY(tinted <= edge / 1000);
+    }
+    // The snapshot file holds it, and it saves at the size's dpi.
+    QCOMPARE(rgb(QImage(SnapshotFileName(), "BMP")), photo);
+    QTest::keyClicks(form.edtName, QStringLiteral("astronaut"));
+    QTest::mouseClick(form.btn1, Qt::LeftButton);
+    QCOMPARE(app.messages, QStringList(QStringLiteral("保存照片成功！")));
+    const QImage saved(photos->filePath(QStringLiteral("astronaut.BMP")));
+    QCOMPARE(rgb(saved), photo);
+    QCOMPARE(qRound(saved.dotsPerMeterX() * 0.0254), 300);
+}
+
+void TestPhotoBackground::originalIsTodaysPhoto_data() {
+    QTest::addColumn<QString>("size");
+    QTest::addColumn<QString>("background");
+    QTest::newRow("one inch, original") << "1inch"
+                                        << "original";
+    QTest::newRow("ID card, unknown background") << "idcard"
+                                                 << "green";
+    QTest::newRow("free cut, blue") << "free"
+                                    << "blue";
+}
+
+// The original background, or the free cut whatever colour is chosen: the photo is the
+// snapshot's pixels as before, and nothing asks the segmentation.
+void TestPhotoBackground::originalIsTodaysPhoto() {
+    QFETCH(QString, size);
+    QFETCH(QString, background);
+    AppConfig->PhotoSize = size;
+    AppConfig->PhotoBackground = background;
+    TFormPhotoOk form;
+    QVERIFY(showDialog(form));
+    frameThePortrait(form);
+    const QRect inside = frameOf(form).adjusted(1, 1, -1, -1);
+    // What the dialog shows inside the frame, before the cut changes anything.
+    const QImage shown = dialogPixels(form).copy(inside);
+    QTest::mouseClick(form.btnPhotoOk, Qt::LeftButton);
+    // At once, on the GUI thread.
+    const QImage photo = photoOf(form);
+    QVERIFY(!photo.isNull());
+    QVERIFY(!form.Panel1->testAttribute(Qt::WA_SetCursor));
+    QTest::qWait(50);
+    QCOMPARE(seam->Calls.load(), 0);
+    if (PhotoSizeById(size).Free()) {
+        QCOMPARE(rgb(photo).copy(0, 0, inside.width(), inside.height()), shown);
+    } else {
+        const TPhotoSize& chosen = PhotoSizeById(size);
+        const QImage today =
+            snapshot.copy(regionUnder(form, inside))
+                .scaled(chosen.Pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        QCOMPARE(rgb(photo), rgb(today));
+    }
+    QCOMPARE(fileBytes(SnapshotFileName()).left(2), QByteArray("BM"));
+    QCOMPARE(rgb(QImage(SnapshotFileName(), "BMP")), rgb(photo));
+}
+
+// Two cuts in a row: the dialog stays usable while they run, a busy cursor over the panel,
+// and the newer one's photo is shown even when the older one ends last.
+void TestPhotoBackground::newerCutWins() {
+    seam->Hold = true;
+    seam->Mask = QImage(mask.size(), QImage::Format_Grayscale8);
+    seam->Mask.fill(255); // the photos are then the snapshot's own pixels
+    TFormPhotoOk form;
+    QVERIFY(showDialog(form));
+    frameThePortrait(form);
+    QTest::mouseClick(form.btnPhotoOk, Qt::LeftButton);
+    QVERIFY(photoOf(form).isNull());
+    QCOMPARE(form.Panel1->cursor().shape(), Qt::BusyCursor);
+    QVERIFY(!form.shp1->isVisible());
+
+    // Another frame, lower and to the right, cut while the first still runs.
+    dragFrame(form, onPreview(form, 120, 40), onPreview(form, 200, 150));
+    const QRect second = frameOf(form).adjusted(1, 1, -1, -1);
+    QVERIFY(form.shp1->isVisible());
+    {
+        std::lock_guard lock(seam->Mutex);
+        seam->HeldPart = SegmentedPart(regionUnder(form, second), snapshot.size()).size();
+    }
+    QTest::mouseClick(form.btnPhotoOk, Qt::LeftButton);
+    QTRY_COMPARE(seam->Calls.load(), 2);
+    const QImage expected =
+        snapshot.copy(regionUnder(form, second))
+            .scaled(QSize(295, 413), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+
+    seam->Releases[1].release();
+    QTRY_VERIFY_WITH_TIMEOUT(!photoOf(form).isNull(), 20000);
+    QCOMPARE(rgb(photoOf(form)), rgb(expected));
+    QVERIFY(!form.Panel1->testAttribute(Qt::WA_SetCursor));
+    seam->Releases[0].release();
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(30000));
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(rgb(photoOf(form)), rgb(expected));
+    QCOMPARE(rgb(QImage(SnapshotFileName(), "BMP")), rgb(expected));
+    QVERIFY(app.messages.isEmpty());
+}
+
+// No module and no model where the program looks: the photo on its original background,
+// and a box that says the background could not be replaced.
+void TestPhotoBackground::missingModelKeepsTheOriginal() {
+    PersonSegmentation::SetSegmentationSeam({});
+    QTemporaryDir empty;
+    SetProgramFileFolders({empty.path()});
+    QVERIFY(!PersonSegmentation::Available());
+    const QImage original = cutPortrait(QStringLiteral("original"));
+    QVERIFY(!original.isNull());
+    AppConfig->PhotoBackground = QStringLiteral("blue");
+
+    TFormPhotoOk form;
+    QVERIFY(showDialog(form));
+    frameThePortrait(form);
+    QTest::mouseClick(form.btnPhotoOk, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!photoOf(form).isNull(), 20000);
+    QCOMPARE(app.messages, QStringList(QStringLiteral("无法替换照片背景，照片保留原背景。")));
+    QCOMPARE(rgb(photoOf(form)), rgb(original));
+    QVERIFY(!form.Panel1->testAttribute(Qt::WA_SetCursor));
+}
+
+QTEST_MAIN(TestPhotoBackground)
+#include "tst_photo_background.moc"
