@@ -162,7 +162,7 @@ private slots:
         QVERIFY(read);
         QCOMPARE(read->role(), QAccessible::PopupMenu);
         QCOMPARE(read->text(QAccessible::Name), QStringLiteral("摄像头"));
-        QCOMPARE(read->childCount(), 8);
+        QCOMPARE(read->childCount(), 9);
         QCOMPARE(read->child(2)->text(QAccessible::Name),
                  infrared.Name + QStringLiteral("（红外）"));
         QVERIFY(read->child(0)->state().checked);
@@ -364,6 +364,8 @@ private slots:
             qInstallMessageHandler(previousHandler);
             QLoggingCategory::setFilterRules(QString());
         });
+        // The face module as the build folder holds it.
+        SetProgramFileFolders({QStringLiteral(MODULE_FOLDER)});
         FakeCameras::Plug(webcam);
         ShowForm();
         QTRY_COMPARE_WITH_TIMEOUT(Shown(), bars, 10000);

@@ -46,10 +46,7 @@ QImage noise(int width, int height) {
 class TestFileSizeLimit : public QObject {
     Q_OBJECT
     TestApplication app;
-    std::unique_ptr<TemporaryProgramFolder> program;
-    std::unique_ptr<ScopedAppConfig> config;
-    std::unique_ptr<SnapshotCache> cache;
-    std::unique_ptr<QTemporaryDir> photos;
+    std::unique_ptr<PhotoTestPlaces> places;
     std::unique_ptr<TFormPhotoOk> form;
 
     // Opens the dialog on the snapshot, cuts what the frame from..to holds (preview
@@ -83,11 +80,7 @@ private slots:
 };
 
 void TestFileSizeLimit::init() {
-    program = std::make_unique<TemporaryProgramFolder>();
-    config = std::make_unique<ScopedAppConfig>();
-    cache = std::make_unique<SnapshotCache>();
-    photos = std::make_unique<QTemporaryDir>();
-    AppConfig->PhotoPath = photos->path();
+    places = std::make_unique<PhotoTestPlaces>();
     FaceDetector::SetFaceFinderSeam([](const QImage&) { return std::vector<QRect>(); });
     app.clearBoxes();
 }
@@ -96,10 +89,7 @@ void TestFileSizeLimit::cleanup() {
     form.reset();
     QVERIFY(QThreadPool::globalInstance()->waitForDone(30000));
     FaceDetector::SetFaceFinderSeam({});
-    photos.reset();
-    cache.reset();
-    config.reset();
-    program.reset();
+    places.reset();
 }
 
 // An encoder whose file is 100 bytes a quality step, plus a jump where given.
@@ -168,10 +158,10 @@ void TestFileSizeLimit::photoWithinEachLimit() {
     AppConfig->MaxFileKB = kb;
     cutAndSave(portrait(), QPoint(60, 10), QPoint(240, 215));
     QCOMPARE(app.messages, QStringList(saved));
-    QCOMPARE(entries(photos->path()), QStringList(QStringLiteral("photo.JPG")));
+    QCOMPARE(entries(places->Photos.path()), QStringList(QStringLiteral("photo.JPG")));
 
     const QImage photo = photoOf(*form);
-    const QString file = photos->filePath(QStringLiteral("photo.JPG"));
+    const QString file = places->Photos.filePath(QStringLiteral("photo.JPG"));
     const QByteArray bytes = fileBytes(file);
     QVERIFY2(bytes.size() <= kb * 1024, qPrintable(QString::number(bytes.size())));
     int quality = 0;
@@ -197,13 +187,13 @@ void TestFileSizeLimit::photoWithinEachLimit() {
 void TestFileSizeLimit::impossibleLimitSavesNothing() {
     AppConfig->FullResolution = true;
     AppConfig->MaxFileKB = 20;
-    const QString file = photos->filePath(QStringLiteral("photo.JPG"));
+    const QString file = places->Photos.filePath(QStringLiteral("photo.JPG"));
     writeBytes(file, "an older photo");
     cutAndSave(noise(1920, 1440), QPoint(0, 0), QPoint(297, 221));
     QCOMPARE(app.messages,
              QStringList(QStringLiteral("照片即使以最低质量保存也超过 20 KB，未保存！")));
     QVERIFY(app.errors.isEmpty());
-    QCOMPARE(entries(photos->path()), QStringList(QStringLiteral("photo.JPG")));
+    QCOMPARE(entries(places->Photos.path()), QStringList(QStringLiteral("photo.JPG")));
     QCOMPARE(fileBytes(file), QByteArray("an older photo"));
     QCOMPARE(form->edtName->text(), QStringLiteral("photo"));
 }
@@ -214,7 +204,7 @@ void TestFileSizeLimit::noLimitSavesAsBefore() {
     AppConfig->FullResolution = true;
     cutAndSave(portrait(), QPoint(60, 10), QPoint(240, 215));
     QCOMPARE(app.messages, QStringList(saved));
-    QCOMPARE(fileBytes(photos->filePath(QStringLiteral("photo.JPG"))),
+    QCOMPARE(fileBytes(places->Photos.filePath(QStringLiteral("photo.JPG"))),
              EncodeJpeg(photoOf(*form), 95));
 }
 
@@ -228,7 +218,7 @@ void TestFileSizeLimit::bitmapHasNoLimit() {
     QBuffer bitmap;
     QVERIFY(bitmap.open(QIODevice::WriteOnly));
     QVERIFY(QImageWriter(&bitmap, "bmp").write(photoOf(*form)));
-    const QByteArray bytes = fileBytes(photos->filePath(QStringLiteral("photo.BMP")));
+    const QByteArray bytes = fileBytes(places->Photos.filePath(QStringLiteral("photo.BMP")));
     QCOMPARE(bytes, bitmap.data());
     QVERIFY(bytes.size() > 20 * 1024);
 }

@@ -148,10 +148,7 @@ struct MaskSeam {
 class TestPhotoBackground : public QObject {
     Q_OBJECT
     TestApplication app;
-    std::unique_ptr<TemporaryProgramFolder> program;
-    std::unique_ptr<ScopedAppConfig> config;
-    std::unique_ptr<SnapshotCache> cache;
-    std::unique_ptr<QTemporaryDir> photos;
+    std::unique_ptr<PhotoTestPlaces> places;
     std::unique_ptr<MaskSeam> seam;
     QImage mask;
     QImage snapshot;
@@ -202,12 +199,9 @@ void TestPhotoBackground::initTestCase() {
 }
 
 void TestPhotoBackground::init() {
-    program = std::make_unique<TemporaryProgramFolder>();
-    config = std::make_unique<ScopedAppConfig>();
+    places = std::make_unique<PhotoTestPlaces>();
     AppConfig->PhotoSize = QStringLiteral("1inch");
     AppConfig->PhotoBackground = QStringLiteral("blue");
-    cache = std::make_unique<SnapshotCache>();
-    photos = std::make_unique<QTemporaryDir>();
     // The frame is placed by hand here.
     FaceDetector::SetFaceFinderSeam([](const QImage&) { return std::vector<QRect>(); });
     seam = std::make_unique<MaskSeam>();
@@ -227,10 +221,7 @@ void TestPhotoBackground::cleanup() {
     FaceDetector::SetFaceFinderSeam({});
     SetProgramFileFolders({});
     seam.reset();
-    photos.reset();
-    cache.reset();
-    config.reset();
-    program.reset();
+    places.reset();
 }
 
 // One row of pixels: the wall on the left (mask 0), an edge pixel, the person on the right
@@ -312,7 +303,6 @@ void TestPhotoBackground::photoOnTheColour() {
         PersonSegmentation::SetSegmentationSeam({});
         SetProgramFileFolders({QStringLiteral(SEGMENT_BUILD_DIR)});
     }
-    AppConfig->PhotoPath = photos->path();
     AppConfig->PhotoType = QStringLiteral("BMP");
     const QImage original = cutPortrait(QStringLiteral("original"));
     QCOMPARE(seam->Calls.load(), 0);
@@ -378,7 +368,7 @@ void TestPhotoBackground::photoOnTheColour() {
     QTest::keyClicks(form.edtName, QStringLiteral("astronaut"));
     QTest::mouseClick(form.btn1, Qt::LeftButton);
     QCOMPARE(app.messages, QStringList(QStringLiteral("保存照片成功！")));
-    const QImage saved(photos->filePath(QStringLiteral("astronaut.BMP")));
+    const QImage saved(places->Photos.filePath(QStringLiteral("astronaut.BMP")));
     QCOMPARE(rgb(saved), photo);
     QCOMPARE(qRound(saved.dotsPerMeterX() * 0.0254), 300);
 }

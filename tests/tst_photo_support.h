@@ -7,6 +7,8 @@
 #include "TBitmap.h"
 #include "TImage.h"
 #include "TShape.h"
+#include "UntConfig.h"
+#include "support/TestSupport.h"
 
 #include <QFile>
 #include <QPainter>
@@ -26,6 +28,18 @@ public:
 private:
     QTemporaryDir FDir;
     QByteArray FOld;
+};
+
+// What a test of the cut dialog starts from: a program folder of its own, fresh settings
+// whose photo folder is an empty temporary one, and the snapshot in a cache folder of its
+// own; all gone, in the reverse order, with the object.
+struct PhotoTestPlaces {
+    PhotoTestPlaces() { AppConfig->PhotoPath = Photos.path(); }
+
+    TemporaryProgramFolder Program;
+    ScopedAppConfig Config;
+    SnapshotCache Cache;
+    QTemporaryDir Photos;
 };
 
 inline const QColor topLeftColour(200, 30, 30);

@@ -37,10 +37,7 @@ QStringList entries(const QString& folder) {
 class TestPrintSheet : public QObject {
     Q_OBJECT
     TestApplication app;
-    std::unique_ptr<TemporaryProgramFolder> program;
-    std::unique_ptr<ScopedAppConfig> config;
-    std::unique_ptr<SnapshotCache> cache;
-    std::unique_ptr<QTemporaryDir> photos;
+    std::unique_ptr<PhotoTestPlaces> places;
     std::unique_ptr<TFormPhotoOk> form;
 
     // Opens the dialog on a snapshot in the size chosen, cuts a photo and saves it as name.
@@ -69,11 +66,7 @@ private slots:
 };
 
 void TestPrintSheet::init() {
-    program = std::make_unique<TemporaryProgramFolder>();
-    config = std::make_unique<ScopedAppConfig>();
-    cache = std::make_unique<SnapshotCache>();
-    photos = std::make_unique<QTemporaryDir>();
-    AppConfig->PhotoPath = photos->path();
+    places = std::make_unique<PhotoTestPlaces>();
     // No face in the test pictures, and no detector to build for it.
     FaceDetector::SetFaceFinderSeam([](const QImage&) { return std::vector<QRect>(); });
     app.clearBoxes();
@@ -83,10 +76,7 @@ void TestPrintSheet::cleanup() {
     form.reset();
     QVERIFY(QThreadPool::globalInstance()->waitForDone(30000));
     FaceDetector::SetFaceFinderSeam({});
-    photos.reset();
-    cache.reset();
-    config.reset();
-    program.reset();
+    places.reset();
 }
 
 // 6 x 4 inches at the size's dpi; margins of 3 mm and gaps of 2 mm in whole pixels: 36 and
@@ -190,10 +180,11 @@ void TestPrintSheet::savedSheet() {
     cutAndSave(QStringLiteral("portrait"));
     QCOMPARE(app.messages, QStringList(bothSaved));
     QVERIFY(app.errors.isEmpty());
-    QCOMPARE(entries(photos->path()), QStringList({QStringLiteral("portrait.") + type,
-                                                   QStringLiteral("portrait_排版.") + type}));
+    QCOMPARE(
+        entries(places->Photos.path()),
+        QStringList({QStringLiteral("portrait.") + type, QStringLiteral("portrait_排版.") + type}));
 
-    const QString file = photos->filePath(QStringLiteral("portrait_排版.") + type);
+    const QString file = places->Photos.filePath(QStringLiteral("portrait_排版.") + type);
     const QImage sheet = rgb(QImage(file));
     QCOMPARE(sheet.size(), QSize(1800, 1200));
     QCOMPARE(dpiOf(QImage(file)), 300);
@@ -265,7 +256,7 @@ void TestPrintSheet::noSheetUnlessAsked() {
     AppConfig->PrintSheet = printSheet;
     cutAndSave(QStringLiteral("portrait"));
     QCOMPARE(app.messages, QStringList(photoSaved));
-    QCOMPARE(entries(photos->path()), QStringList(QStringLiteral("portrait.JPG")));
+    QCOMPARE(entries(places->Photos.path()), QStringList(QStringLiteral("portrait.JPG")));
 }
 
 // A sheet that cannot be written is a failure, told after the photo was saved.
@@ -274,15 +265,16 @@ void TestPrintSheet::sheetFailureKeepsThePhoto() {
     AppConfig->PrintSheet = true;
     AppConfig->PhotoType = QStringLiteral("BMP");
     // A folder in the sheet's place takes no file.
-    QVERIFY(QDir(photos->path()).mkdir(QStringLiteral("portrait_排版.BMP")));
+    QVERIFY(QDir(places->Photos.path()).mkdir(QStringLiteral("portrait_排版.BMP")));
     cutAndSave(QStringLiteral("portrait"));
     QVERIFY(app.messages.isEmpty());
     QCOMPARE(app.errors.size(), 1);
     QVERIFY2(app.errors.front().startsWith(QStringLiteral("照片已保存，但六寸排版未能保存：")),
              qPrintable(app.errors.front()));
     QVERIFY(app.errors.front().contains(QStringLiteral("portrait_排版.BMP")));
-    QCOMPARE(QImage(photos->filePath(QStringLiteral("portrait.BMP"))).size(), QSize(413, 531));
-    QVERIFY(QFileInfo(photos->filePath(QStringLiteral("portrait_排版.BMP"))).isDir());
+    QCOMPARE(QImage(places->Photos.filePath(QStringLiteral("portrait.BMP"))).size(),
+             QSize(413, 531));
+    QVERIFY(QFileInfo(places->Photos.filePath(QStringLiteral("portrait_排版.BMP"))).isDir());
     // The name stays for another try.
     QCOMPARE(form->edtName->text(), QStringLiteral("portrait"));
 }
