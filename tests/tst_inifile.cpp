@@ -309,7 +309,7 @@ private slots:
     // touches it.
     void brokenUtf16IsNotWritten() {
         const QByteArray before =
-            QByteArray("\xFF\xFE", 2) + QByteArray("[\0C\0]\0\n\0A\0=\0\x00\xD8\n\0", 20);
+            QByteArray("\xFF\xFE", 2) + QByteArray("[\0C\0]\0\n\0A\0=\0\x00\xD8\n\0", 16);
         writeBytes(path(), before);
         TIniFile ini(path());
         QCOMPARE(ini.ReadString(u"C"_s, u"A"_s, QString()).size(), 1);

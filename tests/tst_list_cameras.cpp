@@ -87,6 +87,8 @@ private slots:
         program.start(FProgram, {QStringLiteral("--list-cameras")});
         QVERIFY(program.waitForFinished(60000));
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        if (program.exitCode() != 0)
+            qWarning().noquote() << program.readAllStandardError();
         QCOMPARE(program.exitCode(), 0);
         const QString output = QString::fromUtf8(program.readAllStandardOutput());
         QCOMPARE(output.split(QLatin1Char('\n'), Qt::SkipEmptyParts), lines);

@@ -72,9 +72,11 @@ private slots:
     void initTestCase() {
         // The registry the program reads, made here: a program that made it would load
         // every plugin of the machine into itself to scan it (GST_REGISTRY_FORK=no), some
-        // of them linked with LAPACK.
+        // of them linked with LAPACK. Scanned in this process too, not by a scanner helper,
+        // so that a sanitizer build's test plugin loads where its runtime is.
         qputenv("GST_REGISTRY", QFile::encodeName(FRoot.filePath(u"registry.bin"_s)));
         qputenv("GST_PLUGIN_PATH", FAKE_CAMERAS_PLUGIN_DIR);
+        qputenv("GST_REGISTRY_FORK", "no");
         InitGStreamer();
         const QString folder = FRoot.filePath(u"程序"_s);
         QVERIFY(QDir().mkpath(folder));
