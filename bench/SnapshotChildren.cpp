@@ -7,6 +7,7 @@
 #include "CaptureFormat.h"
 #include "Children.h"
 #include "DurableWrite.h"
+#include "ImageBytes.h"
 #include "JpegFrame.h"
 #include "Measure.h"
 #include "Photo.h"
@@ -20,9 +21,7 @@
 #include "TPicture.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QDir>
-#include <QImageWriter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -67,18 +66,6 @@ protected:
 private:
     bool FArmed = false;
 };
-
-// The picture in a file format, in memory, as the program encodes it.
-QByteArray Encoded(const QImage& image, const char* format, int quality) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, format);
-    writer.setQuality(quality);
-    writer.setOptimizedWrite(false);
-    writer.setProgressiveScanWrite(false);
-    return writer.write(image) ? bytes : QByteArray();
-}
 
 // Tells what went wrong; false, for the caller to pass on.
 bool Fail(const char* what) {
@@ -204,8 +191,9 @@ int SnapshotFloor(int&, char**, const TBenchSource& source, double rounds) {
         // JPEG of quality 95 that must survive a crash.
         started = MonotonicSeconds();
         const QImage cut = frame.copy(QRect(QPoint(0, 0), cutPhoto));
-        const QByteArray bitmap = Encoded(cut, "BMP", -1);
-        const QByteArray jpeg = Encoded(cut, "jpeg", 95);
+        QString reason;
+        const QByteArray bitmap = EncodeImage(cut, "BMP", -1, reason).value_or(QByteArray());
+        const QByteArray jpeg = EncodeImage(cut, "jpeg", 95, reason).value_or(QByteArray());
         const bool both = !bitmap.isEmpty() && !jpeg.isEmpty() &&
                           WriteDurably(snapshot, bitmap, false) && WriteDurably(photo, jpeg, true);
         finished = MonotonicSeconds();
