@@ -39,8 +39,14 @@ for purpose in "${chosen[@]}"; do
     packages+=(${purposes[$purpose]})
 done
 
+# A command that another source already installed stands for its Debian package: Debian's npm
+# conflicts with the nodejs of NodeSource, which brings npm along.
+declare -A provided_by_command=([npm]=npm)
+
 missing=()
 for p in "${packages[@]}"; do
+    command="${provided_by_command[$p]:-}"
+    [ -n "$command" ] && command -v "$command" >/dev/null && continue
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
