@@ -37,7 +37,9 @@ MeasureHeadPose(const std::array<QPointF, FaceLandmarks::PointCount>& points,
     if (pictureSize.isEmpty())
         return std::nullopt;
     // The canonical face in the camera's axes, x right, y down, z away from the camera: a head
-    // looking into the camera is then not rotated at all.
+    // looking into the camera is then not rotated at all. No offset is added: the canonical
+    // face stands upright (its forehead and chin within a degree of one upright plane), and
+    // real faces looking about into a camera read within a few degrees of level.
     std::vector<cv::Point3d> face;
     std::vector<cv::Point2d> seen;
     face.reserve(points.size());
