@@ -7,7 +7,7 @@ install(TARGETS lanye-camera RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS lanye-face LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/lanye-camera)
 install(TARGETS lanye-segment LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/lanye-camera)
 install(FILES ${CMAKE_SOURCE_DIR}/resources/models/person-segmentation.onnx
-    DESTINATION ${CMAKE_INSTALL_DATADIR}/lanye-camera/models)
+    ${CMAKE_SOURCE_DIR}/resources/models/face-landmarks.onnx DESTINATION ${CMAKE_INSTALL_DATADIR}/lanye-camera/models)
 install(FILES ${CMAKE_SOURCE_DIR}/resources/lanye-camera.desktop
     DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${CMAKE_SOURCE_DIR}/resources/example.lanye.camera.metainfo.xml
@@ -34,8 +34,8 @@ install(FILES ${man_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 # CJK font, Qt's Wayland platform and Qt's own Chinese texts. LAPACK and BLAS are named too,
 # as their packages' shlibs name them: the face module is linked from the static libdlib,
 # so they, and not libdlib and its 97 MB of models, are what it needs. The segmentation module
-# brings OpenCV's run-time libraries (dnn, imgproc, core; not the -dev or contrib packages),
-# named too in case the module's dependencies are not scanned.
+# brings OpenCV's run-time libraries (dnn, imgproc, calib3d, core; not the -dev or contrib
+# packages), named too in case the module's dependencies are not scanned.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME lanye-camera)
 set(CPACK_PACKAGE_VENDOR "澜页软件")
@@ -46,7 +46,7 @@ set(CPACK_PACKAGE_HOMEPAGE_URL "https://lanye.example/")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, libturbojpeg0, fonts-wqy-microhei, qt6-wayland, qt6-translations-l10n, liblapack3 | liblapack.so.3, libblas3 | libblas.so.3, libopencv-dnn406, libopencv-imgproc406, libopencv-core406")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, libturbojpeg0, fonts-wqy-microhei, qt6-wayland, qt6-translations-l10n, liblapack3 | liblapack.so.3, libblas3 | libblas.so.3, libopencv-dnn406, libopencv-imgproc406, libopencv-calib3d406, libopencv-core406")
 # Cameras that only PipeWire offers (libcamera laptops) show through GStreamer's PipeWire
 # plugin.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gstreamer1.0-pipewire")

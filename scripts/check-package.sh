@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the Debian package and checks it: unpacked into a temporary root, it holds the
-# program, its face and segmentation modules and the network, launcher, icons, metainfo and
+# program, its face and segmentation modules and the networks, launcher, icons, metainfo and
 # man page; the launcher and metainfo validate; its dependencies resolve on this machine's
 # Debian and leave out libdlib; the face module's LAPACK and BLAS resolve and OpenCV is the
 # segmentation module's alone: the program itself loads none of them; the program answers
@@ -20,11 +20,13 @@ multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
 module="usr/lib/$multiarch/lanye-camera/liblanye-face.so"
 segment_module="usr/lib/$multiarch/lanye-camera/liblanye-segment.so"
 model="usr/share/lanye-camera/models/person-segmentation.onnx"
+face_model="usr/share/lanye-camera/models/face-landmarks.onnx"
 expected=(
     usr/bin/lanye-camera
     "$module"
     "$segment_module"
     "$model"
+    "$face_model"
     usr/share/applications/lanye-camera.desktop
     usr/share/metainfo/example.lanye.camera.metainfo.xml
     usr/share/man/man1/lanye-camera.1.gz
@@ -51,7 +53,7 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for needed in libqt6widgets6 libgstreamer1.0-0 libgstreamer-plugins-base1.0-0 \
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good libturbojpeg0 fonts-wqy-microhei qt6-wayland \
     qt6-translations-l10n liblapack3 libblas3 libopencv-dnn406 libopencv-imgproc406 \
-    libopencv-core406; do
+    libopencv-calib3d406 libopencv-core406; do
     grep -Eq "(^|, )$needed( |,|$)" <<<"$depends" || fail "Depends lacks $needed: $depends"
 done
 # The face detector is linked in from the static libdlib: neither the library nor its models
@@ -78,6 +80,7 @@ if [ -f "$root/$segment_module" ]; then
     grep -q libopencv_dnn <<<"$segment_libraries" || fail "the segmentation module does not load OpenCV's dnn"
 fi
 cmp -s "$root/$model" resources/models/person-segmentation.onnx || fail "/$model is not the committed network"
+cmp -s "$root/$face_model" resources/models/face-landmarks.onnx || fail "/$face_model is not the committed network"
 
 for option in --help --version; do
     out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$root/usr/bin/lanye-camera" "$option") \

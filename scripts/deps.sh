@@ -8,16 +8,17 @@ set -euo pipefail
 declare -A purposes=(
     [build]="build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
              libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev libturbojpeg0-dev libdlib-dev
-             liblapack-dev libblas-dev libopencv-dnn-dev libopencv-imgproc-dev"
+             liblapack-dev libblas-dev libopencv-dnn-dev libopencv-imgproc-dev libopencv-calib3d-dev"
     [run]="gstreamer1.0-plugins-base gstreamer1.0-plugins-good libturbojpeg0 fonts-wqy-microhei
            qt6-wayland qt6-translations-l10n liblapack3 libblas3 libopencv-dnn406
-           libopencv-imgproc406 libopencv-core406"
+           libopencv-imgproc406 libopencv-calib3d406 libopencv-core406"
     # gstreamer1.0-libav: the benchmark (run as a test too) weighs FFmpeg's JPEG decoder.
     # btrfs-progs: a copy-on-write file system for the save tests.
     # libjpeg62-turbo-dev: the camera tests encode frames as TurboJPEG cannot (arithmetic).
     [test]="xvfb xauth xdotool gstreamer1.0-libav btrfs-progs libjpeg62-turbo-dev"
     [package]="dpkg-dev file desktop-file-utils appstream"
-    # Only to regenerate the segmentation model (scripts/convert-selfie-segmentation.py).
+    # Only to regenerate the models (scripts/convert-selfie-segmentation.py,
+    # scripts/convert-face-mesh.py).
     [model]="npm python3-flatbuffers python3-numpy python3-onnx"
 )
 

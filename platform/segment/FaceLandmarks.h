@@ -3,9 +3,11 @@
 #include <QImage>
 #include <QPointF>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <array>
 #include <functional>
+#include <optional>
 
 // The face's 468 landmarks (MediaPipe's face mesh, run by OpenCV in the on-demand module
 // beside the person segmentation) and the head's pose measured from them. The points follow
@@ -18,7 +20,10 @@ inline constexpr int PointCount = 468;
 // Degrees, relative to the line of sight from the camera to the head, so a frontal head off
 // the picture's centre reads 0. Yaw is positive when the face turns towards the picture's
 // right (the person's own left), pitch when the chin is raised, roll when the eye line falls
-// towards the picture's right (clockwise on screen).
+// towards the picture's right (clockwise on screen). The head nods by pitch about its own
+// ear-to-ear axis, then turns by yaw about the upright axis, then by roll about the line of
+// sight, so a turned picture changes the roll alone. The camera is taken for a pinhole whose
+// focal length is the picture's larger side (a webcam's 53 degrees across a 4:3 picture).
 struct THeadPose {
     double Yaw = 0;
     double Pitch = 0;
@@ -48,6 +53,11 @@ void Prepare();
 // Blocks, opening the module and reading the model first when that is not done yet: call it
 // off the GUI thread. Safe from any thread.
 TLandmarks Find(const QImage& picture, const QRect& face);
+// The head's pose that the face's landmarks in a picture of pictureSize show, as Find measures
+// it; none when the module is missing or no pose fits them (logged). Blocks, opening the
+// module first when that is not done yet: call it off the GUI thread. Safe from any thread.
+std::optional<THeadPose> PoseOf(const std::array<QPointF, PointCount>& points,
+                                const QSize& pictureSize);
 // Test seam: when set, Find calls it instead of the module.
 void SetLandmarkSeam(std::function<TLandmarks(const QImage&, const QRect&)> seam);
 

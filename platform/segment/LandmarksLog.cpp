@@ -1,0 +1,3 @@
+#include "LandmarksLog.h"
+
+Q_LOGGING_CATEGORY(lcLandmarks, "lanye.landmarks", QtWarningMsg)
