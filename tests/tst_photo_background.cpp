@@ -19,6 +19,7 @@
 #include "UntConfig.h"
 #include "support/TestSupport.h"
 
+#include <QDir>
 #include <QPainter>
 #include <QSemaphore>
 #include <QThreadPool>
@@ -190,6 +191,8 @@ private slots:
     void originalIsTodaysPhoto();
     void newerCutWins();
     void missingModelKeepsTheOriginal();
+    void unfitNetworkIsTold_data();
+    void unfitNetworkIsTold();
 };
 
 void TestPhotoBackground::initTestCase() {
@@ -464,6 +467,38 @@ void TestPhotoBackground::missingModelKeepsTheOriginal() {
     QTemporaryDir empty;
     SetProgramFileFolders({empty.path()});
     QVERIFY(!PersonSegmentation::Available());
+    const QImage original = cutPortrait(QStringLiteral("original"));
+    QVERIFY(!original.isNull());
+    AppConfig->PhotoBackground = QStringLiteral("blue");
+
+    TFormPhotoOk form;
+    QVERIFY(showDialog(form));
+    frameThePortrait(form);
+    QTest::mouseClick(form.btnPhotoOk, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!photoOf(form).isNull(), 20000);
+    QCOMPARE(app.messages, QStringList(QStringLiteral("无法替换照片背景，照片保留原背景。")));
+    QCOMPARE(rgb(photoOf(form)), rgb(original));
+    QVERIFY(!form.Panel1->testAttribute(Qt::WA_SetCursor));
+}
+
+void TestPhotoBackground::unfitNetworkIsTold_data() {
+    QTest::addColumn<QString>("network");
+    for (const char* network :
+         {"output-2d", "output-3d", "output-nhwc", "identity", "input-256x256", "other-names"})
+        QTest::newRow(network) << QString::fromLatin1(network);
+}
+
+// A network of another shape where the program looks for its own (tests/data/unfit-networks)
+// is refused: the photo keeps its original background, and the box says so, as it does when
+// the segmentation fails.
+void TestPhotoBackground::unfitNetworkIsTold() {
+    QFETCH(QString, network);
+    PersonSegmentation::SetSegmentationSeam({});
+    QTemporaryDir folder;
+    QVERIFY(QDir(folder.path()).mkpath(QStringLiteral("models")));
+    QVERIFY(QFile::copy(QStringLiteral(UNFIT_NETWORKS "/%1.onnx").arg(network),
+                        folder.filePath(QStringLiteral("models/person-segmentation.onnx"))));
+    SetProgramFileFolders({folder.path(), QStringLiteral(SEGMENT_BUILD_DIR)});
     const QImage original = cutPortrait(QStringLiteral("original"));
     QVERIFY(!original.isNull());
     AppConfig->PhotoBackground = QStringLiteral("blue");
