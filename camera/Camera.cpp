@@ -182,8 +182,9 @@ void TFormCamera::ShowPreviewMenu(const QPoint& globalPosition) {
                         [this](const QString& id) { Dispatch([&] { ChoosePhotoSize(id); }); });
     menu->AddPrintSheet(AppConfig->PrintSheet,
                         [this](bool on) { Dispatch([&] { SetPrintSheet(on); }); });
+    // With a size chosen, only the colours can be missing.
     menu->AddPhotoBackgrounds(
-        AppConfig->PhotoBackground, PhotoBackgroundsUnavailable(),
+        AppConfig->PhotoBackground, PhotoBackgroundsUnavailable(), PhotoSizeChosen(),
         [this](const QString& id) { Dispatch([&] { ChoosePhotoBackground(id); }); });
     menu->AddFileSizeLimits(AppConfig->MaxFileKB, AppConfig->PhotoType == JpegPhotoType,
                             [this](int kb) { Dispatch([&] { ChooseMaxFileKB(kb); }); });

@@ -58,9 +58,13 @@ void TFormPhotoOk::FormShow(QObject*) {
     FSize = size && !size->Free() ? size : nullptr;
     const TPhotoBackground* background =
         FSize ? &PhotoBackgroundById(AppConfig->PhotoBackground) : nullptr;
-    FBackground = background && !background->Original ? background : nullptr;
+    // Without the segmentation's module or network the photo keeps its original background,
+    // as the menu shows; the colour chosen comes back with them.
+    FBackground = background && !background->Original && PersonSegmentation::Available()
+                      ? background
+                      : nullptr;
     // The network is read while the user frames the photo.
-    if (FBackground && PersonSegmentation::Available())
+    if (FBackground)
         PersonSegmentation::Prepare();
     LoadSnapshot();
     if (FSize)

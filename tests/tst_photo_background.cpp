@@ -460,8 +460,9 @@ void TestPhotoBackground::newerCutWins() {
     QVERIFY(app.messages.isEmpty());
 }
 
-// No module and no model where the program looks: the photo on its original background,
-// and a box that says the background could not be replaced.
+// No module and no model where the program looks, a colour chosen before: the photo on its
+// original background, as the menu shows then, and no box at each cut; the colour stays in
+// the settings.
 void TestPhotoBackground::missingModelKeepsTheOriginal() {
     PersonSegmentation::SetSegmentationSeam({});
     QTemporaryDir empty;
@@ -473,12 +474,16 @@ void TestPhotoBackground::missingModelKeepsTheOriginal() {
 
     TFormPhotoOk form;
     QVERIFY(showDialog(form));
-    frameThePortrait(form);
-    QTest::mouseClick(form.btnPhotoOk, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(!photoOf(form).isNull(), 20000);
-    QCOMPARE(app.messages, QStringList(QStringLiteral("无法替换照片背景，照片保留原背景。")));
-    QCOMPARE(rgb(photoOf(form)), rgb(original));
-    QVERIFY(!form.Panel1->testAttribute(Qt::WA_SetCursor));
+    for (int cut = 0; cut < 2; ++cut) {
+        frameThePortrait(form);
+        QTest::mouseClick(form.btnPhotoOk, Qt::LeftButton);
+        // At once, on the GUI thread, as with the original background chosen.
+        QCOMPARE(rgb(photoOf(form)), rgb(original));
+        QVERIFY(!form.Panel1->testAttribute(Qt::WA_SetCursor));
+    }
+    QTest::qWait(50);
+    QVERIFY(app.messages.isEmpty());
+    QCOMPARE(AppConfig->PhotoBackground, QStringLiteral("blue"));
 }
 
 void TestPhotoBackground::unfitNetworkIsTold_data() {
