@@ -193,6 +193,9 @@ private slots:
     void missingModelKeepsTheOriginal();
     void unfitNetworkIsTold_data();
     void unfitNetworkIsTold();
+    void saveWaitsForThePhoto();
+    void saveAskedForAnOlderPhotoIsDropped_data();
+    void saveAskedForAnOlderPhotoIsDropped();
 };
 
 void TestPhotoBackground::initTestCase() {
@@ -516,6 +519,84 @@ void TestPhotoBackground::unfitNetworkIsTold() {
     QCOMPARE(app.messages, QStringList(QStringLiteral("无法替换照片背景，照片保留原背景。")));
     QCOMPARE(rgb(photoOf(form)), rgb(original));
     QVERIFY(!form.Panel1->testAttribute(Qt::WA_SetCursor));
+}
+
+// "确定保存" while the photo on the colour is still being made: the button waits, disabled
+// under a busy cursor, a second click does nothing, and the photo is saved once, on the
+// colour, as soon as it is made.
+void TestPhotoBackground::saveWaitsForThePhoto() {
+    AppConfig->PhotoType = QStringLiteral("BMP");
+    seam->Hold = true;
+    TFormPhotoOk form;
+    QVERIFY(showDialog(form));
+    frameThePortrait(form);
+    QTest::mouseClick(form.btnPhotoOk, Qt::LeftButton);
+    QTRY_COMPARE(seam->Calls.load(), 1);
+    QTest::keyClicks(form.edtName, QStringLiteral("astronaut"));
+    QTest::mouseClick(form.btn1, Qt::LeftButton);
+    QVERIFY(app.messages.isEmpty());
+    QVERIFY(!form.btn1->isEnabled());
+    QCOMPARE(form.btn1->cursor().shape(), Qt::BusyCursor);
+    QTest::mouseClick(form.btn1, Qt::LeftButton);
+    form.btn1->setFocus();
+    QTest::keyClick(form.btn1, Qt::Key_Space);
+    QVERIFY(app.messages.isEmpty());
+    QVERIFY(photoOf(form).isNull());
+
+    seam->Releases[0].release();
+    QTRY_VERIFY_WITH_TIMEOUT(!app.messages.isEmpty(), 20000);
+    QCOMPARE(app.messages, QStringList(QStringLiteral("保存照片成功！")));
+    const QImage photo = rgb(photoOf(form));
+    QVERIFY(near(photo.pixelColor(0, 0), blue));
+    QCOMPARE(rgb(QImage(places->Photos.filePath(QStringLiteral("astronaut.BMP")))), photo);
+    QCOMPARE(QDir(places->Photos.path()).entryList(QDir::Files),
+             QStringList(QStringLiteral("astronaut.BMP")));
+    QVERIFY(form.btn1->isEnabled());
+    QVERIFY(!form.btn1->testAttribute(Qt::WA_SetCursor));
+    QVERIFY(form.edtName->text().isEmpty());
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(30000));
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(app.messages.size(), 1);
+}
+
+void TestPhotoBackground::saveAskedForAnOlderPhotoIsDropped_data() {
+    QTest::addColumn<bool>("closed");
+    QTest::newRow("another cut meanwhile") << false;
+    QTest::newRow("the dialog closed meanwhile") << true;
+}
+
+// A save asked for while a photo is made, and then another cut or "取消退出" before it is
+// made: nothing is saved, neither the older photo nor the newer.
+void TestPhotoBackground::saveAskedForAnOlderPhotoIsDropped() {
+    QFETCH(bool, closed);
+    AppConfig->PhotoType = QStringLiteral("BMP");
+    seam->Hold = true;
+    TFormPhotoOk form;
+    showModalAndDrive(form, [&] {
+        frameThePortrait(form);
+        QTest::mouseClick(form.btnPhotoOk, Qt::LeftButton);
+        QTest::keyClicks(form.edtName, QStringLiteral("astronaut"));
+        QTest::mouseClick(form.btn1, Qt::LeftButton);
+        QVERIFY(!form.btn1->isEnabled());
+        if (closed) {
+            QTest::mouseClick(form.B4, Qt::LeftButton);
+            return;
+        }
+        frameThePortrait(form);
+        QTest::mouseClick(form.btnPhotoOk, Qt::LeftButton);
+        QVERIFY(form.btn1->isEnabled());
+        seam->Releases[0].release(2);
+        QTRY_VERIFY_WITH_TIMEOUT(!photoOf(form).isNull(), 20000);
+        QTest::qWait(50);
+        QTest::mouseClick(form.B4, Qt::LeftButton);
+    });
+    QVERIFY(!form.isVisible());
+    seam->Releases[0].release(2);
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(30000));
+    QCoreApplication::sendPostedEvents();
+    QVERIFY(app.messages.isEmpty());
+    QVERIFY(QDir(places->Photos.path()).entryList(QDir::Files).isEmpty());
+    QCOMPARE(form.edtName->text(), QStringLiteral("astronaut"));
 }
 
 QTEST_MAIN(TestPhotoBackground)
