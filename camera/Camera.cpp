@@ -19,6 +19,7 @@
 #include "TPanel.h"
 #include "UntConfig.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QFile>
 #include <QScopedValueRollback>
@@ -277,7 +278,11 @@ void TFormCamera::UpdateGuide() {
                                [guide = FGuide, watch = FFaceWatch.get()](const QImage& frame) {
                                    if (guide)
                                        guide->FrameShown(frame.size());
-                                   watch->Offer(frame);
+                                   // Behind a modal dialog the guide guides nobody, and its looks
+                                   // would take the CPU from the cut dialog's own look for the
+                                   // face.
+                                   if (!QApplication::activeModalWidget())
+                                       watch->Offer(frame);
                                });
 }
 
