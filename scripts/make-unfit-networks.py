@@ -36,6 +36,7 @@ def reshaped(to):
 
 
 def network(nodes, weights, input_shape, output_shape, input_name=INPUT, output_name=OUTPUT):
+    """A checked model of the nodes, with its input and output declared as given."""
     graph = helper.make_graph(
         nodes, "unfit", [helper.make_tensor_value_info(input_name, TensorProto.FLOAT, input_shape)],
         [helper.make_tensor_value_info(output_name, TensorProto.FLOAT, output_shape)], weights)
@@ -47,6 +48,7 @@ def network(nodes, weights, input_shape, output_shape, input_name=INPUT, output_
 
 
 def renamed(nodes, old, new):
+    """The nodes with the tensor named old named new."""
     for node in nodes:
         node.input[:] = [new if name == old else name for name in node.input]
         node.output[:] = [new if name == old else name for name in node.output]
