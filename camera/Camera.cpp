@@ -19,6 +19,7 @@
 #include "TPanel.h"
 #include "UntConfig.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QFile>
 #include <QScopedValueRollback>
@@ -182,8 +183,9 @@ void TFormCamera::ShowPreviewMenu(const QPoint& globalPosition) {
                         [this](const QString& id) { Dispatch([&] { ChoosePhotoSize(id); }); });
     menu->AddPrintSheet(AppConfig->PrintSheet,
                         [this](bool on) { Dispatch([&] { SetPrintSheet(on); }); });
+    // With a size chosen, only the colours can be missing.
     menu->AddPhotoBackgrounds(
-        AppConfig->PhotoBackground, PhotoBackgroundsUnavailable(),
+        AppConfig->PhotoBackground, PhotoBackgroundsUnavailable(), PhotoSizeChosen(),
         [this](const QString& id) { Dispatch([&] { ChoosePhotoBackground(id); }); });
     menu->AddFileSizeLimits(AppConfig->MaxFileKB, AppConfig->PhotoType == JpegPhotoType,
                             [this](int kb) { Dispatch([&] { ChooseMaxFileKB(kb); }); });
@@ -276,7 +278,11 @@ void TFormCamera::UpdateGuide() {
                                [guide = FGuide, watch = FFaceWatch.get()](const QImage& frame) {
                                    if (guide)
                                        guide->FrameShown(frame.size());
-                                   watch->Offer(frame);
+                                   // Behind a modal dialog the guide guides nobody, and its looks
+                                   // would take the CPU from the cut dialog's own look for the
+                                   // face.
+                                   if (!QApplication::activeModalWidget())
+                                       watch->Offer(frame);
                                });
 }
 

@@ -125,6 +125,7 @@ void TCameraMenu::AddFileSizeLimits(int chosenKB, bool jpegPhotos,
 }
 
 void TCameraMenu::AddPhotoBackgrounds(const QString& chosen, const QString& whyNot,
+                                      bool coloursOnly,
                                       std::function<void(const QString&)> choose) {
     QMenu* backgrounds = addMenu(QStringLiteral("照片背景"));
     backgrounds->setAccessibleName(backgrounds->title());
@@ -132,14 +133,19 @@ void TCameraMenu::AddPhotoBackgrounds(const QString& chosen, const QString& whyN
     // carries it, and the items show it when pointed at.
     backgrounds->setAccessibleDescription(whyNot);
     backgrounds->setToolTipsVisible(!whyNot.isEmpty());
+    // Without the colours the photo keeps its original background: that is the item checked,
+    // while the colour chosen stays in the settings for when they can be had again.
+    const bool originalUsed = !whyNot.isEmpty() && coloursOnly;
     auto* items = new QActionGroup(backgrounds);
     const QString chosenId = QLatin1StringView(PhotoBackgroundById(chosen).Id);
     for (const TPhotoBackground& background : PhotoBackgrounds()) {
         QAction* item = backgrounds->addAction(background.Text());
         item->setCheckable(true);
-        item->setChecked(chosenId == QLatin1StringView(background.Id));
-        item->setEnabled(whyNot.isEmpty());
-        if (!whyNot.isEmpty())
+        item->setChecked(originalUsed ? background.Original
+                                      : chosenId == QLatin1StringView(background.Id));
+        const bool enabled = whyNot.isEmpty() || (coloursOnly && background.Original);
+        item->setEnabled(enabled);
+        if (!enabled)
             item->setToolTip(whyNot);
         items->addAction(item);
         connect(item, &QAction::triggered, this,

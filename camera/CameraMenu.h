@@ -46,8 +46,10 @@ public:
 
     // After the photo sizes, the submenu of photo backgrounds, with a check at the one whose
     // id is chosen; choose gets the id of the background picked. With a reason why not,
-    // its items are disabled and tell a screen reader that reason.
-    void AddPhotoBackgrounds(const QString& chosen, const QString& whyNot,
+    // its items are disabled and tell a screen reader that reason; when the reason holds
+    // for the colours only, the original background, which photos then keep, stays enabled
+    // and is the one checked.
+    void AddPhotoBackgrounds(const QString& chosen, const QString& whyNot, bool coloursOnly,
                              std::function<void(const QString&)> choose);
 
     // The preview shows another camera now; empty: none.

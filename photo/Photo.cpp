@@ -53,14 +53,22 @@ TFormPhotoOk::~TFormPhotoOk() = default;
 void TFormPhotoOk::FormShow(QObject*) {
     shp1->SetHeight(0);
     FFramedByUser = false;
+    // A photo still being made for an earlier showing is neither shown nor saved.
+    ++FCutGeneration;
+    FMaking = false;
+    StopWaitingToSave();
     // Without a settings object the dialog cuts as by default.
     const TPhotoSize* size = AppConfig ? &PhotoSizeById(AppConfig->PhotoSize) : nullptr;
     FSize = size && !size->Free() ? size : nullptr;
     const TPhotoBackground* background =
         FSize ? &PhotoBackgroundById(AppConfig->PhotoBackground) : nullptr;
-    FBackground = background && !background->Original ? background : nullptr;
+    // Without the segmentation's module or network the photo keeps its original background,
+    // as the menu shows; the colour chosen comes back with them.
+    FBackground = background && !background->Original && PersonSegmentation::Available()
+                      ? background
+                      : nullptr;
     // The network is read while the user frames the photo.
-    if (FBackground && PersonSegmentation::Available())
+    if (FBackground)
         PersonSegmentation::Prepare();
     LoadSnapshot();
     if (FSize)
@@ -232,6 +240,7 @@ bool TFormPhotoOk::CutStandardPhoto(const QRect& inside) {
     }
     img2->Picture()->Clear();
     Panel1->setCursor(Qt::BusyCursor);
+    FMaking = true;
     CutOnBackgroundLater(part->Snapshot->Image(), region, *FSize, QColor(FBackground->Colour), this,
                          [this, generation](const TBackgroundCut& cut) {
                              Dispatch([&] { BackgroundCutDone(generation, cut); });
@@ -256,11 +265,19 @@ void TFormPhotoOk::ShowStandardPhoto(const QImage& photo) {
 void TFormPhotoOk::BackgroundCutDone(quint64 generation, const TBackgroundCut& cut) {
     if (generation != FCutGeneration)
         return;
+    FMaking = false;
     Panel1->unsetCursor();
     ShowStandardPhoto(cut.Photo);
     SaveSnapshot();
     if (!cut.Error.isEmpty())
         ShowMessage(QStringLiteral("无法替换照片背景，照片保留原背景。"));
+    if (FWaitingToSave) {
+        const QString name = FNameToSave;
+        StopWaitingToSave();
+        // Unless the dialog was closed meanwhile.
+        if (isVisible())
+            SavePhotoAs(name);
+    }
 }
 
 void TFormPhotoOk::btnPhotoOkClick(QObject*) {
@@ -269,6 +286,8 @@ void TFormPhotoOk::btnPhotoOkClick(QObject*) {
     const QRect inside = shp1->Outline().adjusted(1, 1, -1, -1);
     if (inside.isEmpty())
         return;
+    // A save asked for while the photo was being made was for that photo.
+    StopWaitingToSave();
     // Without a settings object the dialog cuts as by default.
     if (FSize) {
         if (!CutStandardPhoto(inside))
@@ -292,7 +311,7 @@ void TFormPhotoOk::SaveSnapshot() {
 }
 
 void TFormPhotoOk::btn1Click(QObject*) {
-    if (img2->Picture()->Bitmap()->Empty()) {
+    if (!FMaking && img2->Picture()->Bitmap()->Empty()) {
         ShowMessage(QStringLiteral("请先剪切照片！"));
         return;
     }
@@ -300,9 +319,33 @@ void TFormPhotoOk::btn1Click(QObject*) {
         ShowMessage(QStringLiteral("请先输入照片文件名！"));
         return;
     }
+    if (FMaking) {
+        WaitToSave(edtName->text());
+        return;
+    }
+    SavePhotoAs(edtName->text());
+}
+
+// The photo on a colour is saved under name as soon as it is made; the button waits
+// meanwhile, disabled under a busy cursor, so that a second click cannot save it twice.
+void TFormPhotoOk::WaitToSave(const QString& name) {
+    FWaitingToSave = true;
+    FNameToSave = name;
+    btn1->setEnabled(false);
+    btn1->setCursor(Qt::BusyCursor);
+}
+
+void TFormPhotoOk::StopWaitingToSave() {
+    FWaitingToSave = false;
+    FNameToSave.clear();
+    btn1->setEnabled(true);
+    btn1->unsetCursor();
+}
+
+void TFormPhotoOk::SavePhotoAs(const QString& name) {
     const TPhotoFile photoFile =
-        PhotoFile(AppConfig->PhotoPath, AppConfig->PhotoType, edtName->text(), AppPath);
-    if (!PlainPhotoName(edtName->text()))
+        PhotoFile(AppConfig->PhotoPath, AppConfig->PhotoType, name, AppPath);
+    if (!PlainPhotoName(name))
         throw CreateFileError(photoFile.fileName, SystemReason(EINVAL));
     // The sheet only for a standard size: a free cut has no print size.
     const TPhotoSaveOptions options{.MaxFileKB = AppConfig->MaxFileKB,

@@ -6,6 +6,7 @@
 #include "ui_FormPhotoOk.h"
 
 #include <QRect>
+#include <QString>
 #include <QtGlobal>
 #include <optional>
 #include <vector>
@@ -23,7 +24,8 @@ struct TBackgroundCut;
 // the frame keeps the size's proportions, is placed around the largest face when one is
 // found before the user frames by hand, and the photo is the snapshot's pixels under it at
 // exactly the size's pixels and dpi; with a plain background colour chosen as well, the
-// person is laid over that colour off the GUI thread, the newest cut winning.
+// person is laid over that colour off the GUI thread, the newest cut winning; a save asked
+// for meanwhile waits for it.
 class TFormPhotoOk : public TForm, public Ui::FormPhotoOk {
     Q_OBJECT
 public:
@@ -53,6 +55,11 @@ private:
     const TPhotoBackground* FBackground = nullptr;
     // Counts the cuts: only the newest one's photo on a background is shown.
     quint64 FCutGeneration = 0;
+    // The newest cut's photo on a background is still being made.
+    bool FMaking = false;
+    // "确定保存" was clicked while it was: the photo is saved under FNameToSave once made.
+    bool FWaitingToSave = false;
+    QString FNameToSave;
 
     void LoadSnapshot();
     void LookForFaces();
@@ -75,6 +82,10 @@ private:
     void ShowStandardPhoto(const QImage& photo);
     void BackgroundCutDone(quint64 generation, const TBackgroundCut& cut);
     void SaveSnapshot();
+    void WaitToSave(const QString& name);
+    void StopWaitingToSave();
+    // Saves the photo shown under name, and the print sheet with it, saying so in a box.
+    void SavePhotoAs(const QString& name);
 };
 
 // Runs the cut-photo dialog modally on the current snapshot file.

@@ -530,11 +530,14 @@ private slots:
     }
 
     // Without the segmentation's module and model the colours cannot be chosen, and the log
-    // says which file is missing where.
+    // says which file is missing where. The photo then keeps its original background: that
+    // item stays enabled and is the one checked, while the colour chosen before stays in the
+    // settings and is checked again once the files are back.
     void photoBackgroundsNeedTheModel() {
         QTemporaryDir empty;
         SetProgramFileFolders({empty.path()});
         AppConfig->PhotoSize = QStringLiteral("idcard");
+        AppConfig->PhotoBackground = QStringLiteral("blue");
         QTest::ignoreMessage(
             QtWarningMsg,
             QRegularExpression(QStringLiteral("^photo backgrounds unavailable: .*missing: looked "
@@ -543,10 +546,32 @@ private slots:
         ShowForm();
         QMenu* backgrounds = BackgroundsOf(RightClickPreview());
         QVERIFY(backgrounds);
+        const QString why = QStringLiteral("缺少人像分割组件，无法替换背景");
+        QCOMPARE(backgrounds->accessibleDescription(), why);
+        const QList<QAction*> items = backgrounds->actions();
+        QCOMPARE(items.front()->text(), QStringLiteral("原背景"));
+        QVERIFY(items.front()->isEnabled());
+        QVERIFY(items.front()->isChecked());
+        for (const QAction* colour : items.mid(1)) {
+            QVERIFY(!colour->isEnabled());
+            QVERIFY(!colour->isChecked());
+            QCOMPARE(colour->toolTip(), why);
+        }
+        QCOMPARE(AppConfig->PhotoBackground, QStringLiteral("blue"));
+        OpenMenu()->close();
+        QTRY_VERIFY(!OpenMenu());
+
+        QVERIFY(QDir(empty.path()).mkpath(QStringLiteral("models")));
+        for (const QString& name : {QStringLiteral("liblanye-segment.so"),
+                                    QStringLiteral("models/person-segmentation.onnx")}) {
+            QFile file(empty.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        backgrounds = BackgroundsOf(RightClickPreview());
+        QVERIFY(backgrounds);
+        QVERIFY(Item(backgrounds, QStringLiteral("蓝色"))->isChecked());
         for (const QAction* item : backgrounds->actions())
-            QVERIFY(!item->isEnabled());
-        QCOMPARE(backgrounds->accessibleDescription(),
-                 QStringLiteral("缺少人像分割组件，无法替换背景"));
+            QVERIFY(item->isEnabled());
     }
 
     // A config.ini that cannot be written: the box says so, and the choice holds for the run.

@@ -1,8 +1,10 @@
 // The worker behind the live head guide: one look at a time, at most four a second, frames
 // offered meanwhile dropped, the picture looked at no larger than 320 x 240.
 #include "FaceWatch.h"
+#include "OnDemandModule.h"
 
 #include <QSemaphore>
+#include <QTemporaryDir>
 #include <QThreadPool>
 #include <QtTest>
 #include <atomic>
@@ -45,6 +47,17 @@ struct Answers {
         };
     }
 };
+
+// The warnings that no faces are looked for, from whichever thread.
+std::atomic<int> noFacesTold{0};
+QtMessageHandler previousHandler = nullptr;
+
+void CountNoFaces(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type == QtWarningMsg && qstrcmp(context.category, "lanye.face") == 0 &&
+        text.startsWith(QLatin1String("no faces are looked for:")))
+        ++noFacesTold;
+    previousHandler(type, context, text);
+}
 
 QImage frameOf(QSize size) {
     QImage frame(size, QImage::Format_RGB32);
@@ -149,6 +162,29 @@ private slots:
         QTRY_COMPARE(answers.count, 1);
         QVERIFY(answers.faces.empty());
         QVERIFY(!watch.Looking());
+    }
+
+    // Without the face module the guide's looks find nothing, and the log says why once,
+    // not at every look.
+    void missingModuleIsToldOnce() {
+        QTemporaryDir empty;
+        SetProgramFileFolders({empty.path()});
+        noFacesTold = 0;
+        previousHandler = qInstallMessageHandler(CountNoFaces);
+        Answers answers;
+        {
+            TFaceWatch watch(answers.found());
+            for (int look = 1; look <= 4; ++look) {
+                QTRY_VERIFY(!watch.Looking());
+                // A quarter of a second after the last look began, the next frame is taken.
+                QTRY_VERIFY((watch.Offer(frameOf(QSize(320, 240))), watch.Looks() == look));
+            }
+            QTRY_COMPARE(answers.count, 4);
+        }
+        qInstallMessageHandler(previousHandler);
+        SetProgramFileFolders({});
+        QVERIFY(answers.faces.empty());
+        QCOMPARE(noFacesTold.load(), 1);
     }
 };
 

@@ -226,6 +226,38 @@ private slots:
             }
     }
 
+    // Behind a modal dialog, such as the cut dialog that looks for the face itself, the
+    // guide's worker does not look; it looks again once the dialog is closed.
+    void noLooksBehindAModalDialog() {
+        ShowCamera(PlainGrey());
+        ChooseSize(oneInch);
+        auto* watch = FForm->findChild<TFaceWatch*>();
+        QVERIFY(watch);
+        QTRY_VERIFY_WITH_TIMEOUT(watch->Looks() > 0, 30000);
+        int whenShown = -1;
+        int whenClosed = -1;
+        QElapsedTimer open;
+        QTimer behind;
+        QObject::connect(&behind, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<TForm*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            if (whenShown < 0) {
+                whenShown = watch->Looks();
+                open.start();
+            } else if (open.elapsed() >= 1000) {
+                whenClosed = watch->Looks();
+                dialog->SetModalResult(mrCancel);
+            }
+        });
+        behind.start(20);
+        QTest::mouseClick(FForm->btnPhoto, Qt::LeftButton);
+        behind.stop();
+        QVERIFY(whenShown > 0);
+        QCOMPARE(whenClosed, whenShown);
+        QTRY_VERIFY(watch->Looks() > whenClosed);
+    }
+
     // The hint becomes the preview's accessible description, and screen readers are told of
     // each change; the description goes with the guide.
     void hintReachesScreenReaders() {

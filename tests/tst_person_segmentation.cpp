@@ -1,7 +1,7 @@
 // The person in a real portrait, told from the background by the on-demand segmentation
 // module: the mask agrees with the one drawn when the network was converted, at the camera's
-// sizes; a missing module or model is told with the files looked for; OpenCV is loaded only
-// by the first mask.
+// sizes; a missing module or model is told with the files looked for, a network of another
+// shape refused; OpenCV is loaded only by the first mask.
 #include "OnDemandModule.h"
 #include "PersonSegmentation.h"
 #include "SegmentModule.h"
@@ -110,6 +110,47 @@ private slots:
         QVERIFY(mask.Alpha.isNull());
         QVERIFY2(mask.Error.contains(lookedAt), qPrintable(mask.Error));
         QVERIFY(!OpenCvLoaded());
+    }
+
+    void unfitNetworkIsRefused_data() {
+        QTest::addColumn<QString>("network");
+        QTest::addColumn<QString>("why");
+        const QString notOurs = QStringLiteral("its output is %1, not 1 x 1 x 144 x 256 floats");
+        QTest::newRow("2-D output") << "output-2d" << notOurs.arg(QStringLiteral("144 x 256"));
+        QTest::newRow("3-D output") << "output-3d" << notOurs.arg(QStringLiteral("1 x 144 x 256"));
+        QTest::newRow("channels last")
+            << "output-nhwc" << notOurs.arg(QStringLiteral("1 x 144 x 256 x 1"));
+        QTest::newRow("identity") << "identity" << notOurs.arg(QStringLiteral("1 x 3 x 144 x 256"));
+        QTest::newRow("another input size")
+            << "input-256x256"
+            << QStringLiteral("it is made for another input than 1 x 3 x 144 x 256");
+        QTest::newRow("other names")
+            << "other-names" << QStringLiteral("it has no input named input_1");
+    }
+
+    // A network the module can run but was not made for (tests/data/unfit-networks) is
+    // refused when it is read, and says why; the program's own still serves afterwards.
+    void unfitNetworkIsRefused() {
+        QFETCH(QString, network);
+        QFETCH(QString, why);
+        QTemporaryDir folder;
+        QVERIFY(QDir(folder.path()).mkpath(QStringLiteral("models")));
+        const QString model = folder.filePath(QString::fromLatin1(SegmentModelFile));
+        QVERIFY(QFile::copy(QStringLiteral(UNFIT_NETWORKS "/%1.onnx").arg(network), model));
+        SetProgramFileFolders({folder.path(), BuildFolder});
+        QVERIFY(PersonSegmentation::Available());
+
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(why)));
+        const PersonSegmentation::TMask refused =
+            PersonSegmentation::PersonMask(Portrait({640, 480}));
+        QVERIFY(refused.Alpha.isNull());
+        QVERIFY2(refused.Error.contains(model) && refused.Error.contains(why),
+                 qPrintable(refused.Error));
+
+        SetProgramFileFolders({BuildFolder});
+        const PersonSegmentation::TMask mask = PersonSegmentation::PersonMask(Portrait({640, 480}));
+        QVERIFY2(mask.Error.isEmpty(), qPrintable(mask.Error));
+        QCOMPARE(mask.Alpha.size(), QSize(640, 480));
     }
 
     void maskOfPortrait_data() {

@@ -19,6 +19,7 @@
 #include "UntConfig.h"
 #include "support/TestSupport.h"
 
+#include <QDir>
 #include <QPainter>
 #include <QSemaphore>
 #include <QThreadPool>
@@ -190,6 +191,11 @@ private slots:
     void originalIsTodaysPhoto();
     void newerCutWins();
     void missingModelKeepsTheOriginal();
+    void unfitNetworkIsTold_data();
+    void unfitNetworkIsTold();
+    void saveWaitsForThePhoto();
+    void saveAskedForAnOlderPhotoIsDropped_data();
+    void saveAskedForAnOlderPhotoIsDropped();
 };
 
 void TestPhotoBackground::initTestCase() {
@@ -457,13 +463,50 @@ void TestPhotoBackground::newerCutWins() {
     QVERIFY(app.messages.isEmpty());
 }
 
-// No module and no model where the program looks: the photo on its original background,
-// and a box that says the background could not be replaced.
+// No module and no model where the program looks, a colour chosen before: the photo on its
+// original background, as the menu shows then, and no box at each cut; the colour stays in
+// the settings.
 void TestPhotoBackground::missingModelKeepsTheOriginal() {
     PersonSegmentation::SetSegmentationSeam({});
     QTemporaryDir empty;
     SetProgramFileFolders({empty.path()});
     QVERIFY(!PersonSegmentation::Available());
+    const QImage original = cutPortrait(QStringLiteral("original"));
+    QVERIFY(!original.isNull());
+    AppConfig->PhotoBackground = QStringLiteral("blue");
+
+    TFormPhotoOk form;
+    QVERIFY(showDialog(form));
+    for (int cut = 0; cut < 2; ++cut) {
+        frameThePortrait(form);
+        QTest::mouseClick(form.btnPhotoOk, Qt::LeftButton);
+        // At once, on the GUI thread, as with the original background chosen.
+        QCOMPARE(rgb(photoOf(form)), rgb(original));
+        QVERIFY(!form.Panel1->testAttribute(Qt::WA_SetCursor));
+    }
+    QTest::qWait(50);
+    QVERIFY(app.messages.isEmpty());
+    QCOMPARE(AppConfig->PhotoBackground, QStringLiteral("blue"));
+}
+
+void TestPhotoBackground::unfitNetworkIsTold_data() {
+    QTest::addColumn<QString>("network");
+    for (const char* network :
+         {"output-2d", "output-3d", "output-nhwc", "identity", "input-256x256", "other-names"})
+        QTest::newRow(network) << QString::fromLatin1(network);
+}
+
+// A network of another shape where the program looks for its own (tests/data/unfit-networks)
+// is refused: the photo keeps its original background, and the box says so, as it does when
+// the segmentation fails.
+void TestPhotoBackground::unfitNetworkIsTold() {
+    QFETCH(QString, network);
+    PersonSegmentation::SetSegmentationSeam({});
+    QTemporaryDir folder;
+    QVERIFY(QDir(folder.path()).mkpath(QStringLiteral("models")));
+    QVERIFY(QFile::copy(QStringLiteral(UNFIT_NETWORKS "/%1.onnx").arg(network),
+                        folder.filePath(QStringLiteral("models/person-segmentation.onnx"))));
+    SetProgramFileFolders({folder.path(), QStringLiteral(SEGMENT_BUILD_DIR)});
     const QImage original = cutPortrait(QStringLiteral("original"));
     QVERIFY(!original.isNull());
     AppConfig->PhotoBackground = QStringLiteral("blue");
@@ -476,6 +519,84 @@ void TestPhotoBackground::missingModelKeepsTheOriginal() {
     QCOMPARE(app.messages, QStringList(QStringLiteral("无法替换照片背景，照片保留原背景。")));
     QCOMPARE(rgb(photoOf(form)), rgb(original));
     QVERIFY(!form.Panel1->testAttribute(Qt::WA_SetCursor));
+}
+
+// "确定保存" while the photo on the colour is still being made: the button waits, disabled
+// under a busy cursor, a second click does nothing, and the photo is saved once, on the
+// colour, as soon as it is made.
+void TestPhotoBackground::saveWaitsForThePhoto() {
+    AppConfig->PhotoType = QStringLiteral("BMP");
+    seam->Hold = true;
+    TFormPhotoOk form;
+    QVERIFY(showDialog(form));
+    frameThePortrait(form);
+    QTest::mouseClick(form.btnPhotoOk, Qt::LeftButton);
+    QTRY_COMPARE(seam->Calls.load(), 1);
+    QTest::keyClicks(form.edtName, QStringLiteral("astronaut"));
+    QTest::mouseClick(form.btn1, Qt::LeftButton);
+    QVERIFY(app.messages.isEmpty());
+    QVERIFY(!form.btn1->isEnabled());
+    QCOMPARE(form.btn1->cursor().shape(), Qt::BusyCursor);
+    QTest::mouseClick(form.btn1, Qt::LeftButton);
+    form.btn1->setFocus();
+    QTest::keyClick(form.btn1, Qt::Key_Space);
+    QVERIFY(app.messages.isEmpty());
+    QVERIFY(photoOf(form).isNull());
+
+    seam->Releases[0].release();
+    QTRY_VERIFY_WITH_TIMEOUT(!app.messages.isEmpty(), 20000);
+    QCOMPARE(app.messages, QStringList(QStringLiteral("保存照片成功！")));
+    const QImage photo = rgb(photoOf(form));
+    QVERIFY(near(photo.pixelColor(0, 0), blue));
+    QCOMPARE(rgb(QImage(places->Photos.filePath(QStringLiteral("astronaut.BMP")))), photo);
+    QCOMPARE(QDir(places->Photos.path()).entryList(QDir::Files),
+             QStringList(QStringLiteral("astronaut.BMP")));
+    QVERIFY(form.btn1->isEnabled());
+    QVERIFY(!form.btn1->testAttribute(Qt::WA_SetCursor));
+    QVERIFY(form.edtName->text().isEmpty());
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(30000));
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(app.messages.size(), 1);
+}
+
+void TestPhotoBackground::saveAskedForAnOlderPhotoIsDropped_data() {
+    QTest::addColumn<bool>("closed");
+    QTest::newRow("another cut meanwhile") << false;
+    QTest::newRow("the dialog closed meanwhile") << true;
+}
+
+// A save asked for while a photo is made, and then another cut or "取消退出" before it is
+// made: nothing is saved, neither the older photo nor the newer.
+void TestPhotoBackground::saveAskedForAnOlderPhotoIsDropped() {
+    QFETCH(bool, closed);
+    AppConfig->PhotoType = QStringLiteral("BMP");
+    seam->Hold = true;
+    TFormPhotoOk form;
+    showModalAndDrive(form, [&] {
+        frameThePortrait(form);
+        QTest::mouseClick(form.btnPhotoOk, Qt::LeftButton);
+        QTest::keyClicks(form.edtName, QStringLiteral("astronaut"));
+        QTest::mouseClick(form.btn1, Qt::LeftButton);
+        QVERIFY(!form.btn1->isEnabled());
+        if (closed) {
+            QTest::mouseClick(form.B4, Qt::LeftButton);
+            return;
+        }
+        frameThePortrait(form);
+        QTest::mouseClick(form.btnPhotoOk, Qt::LeftButton);
+        QVERIFY(form.btn1->isEnabled());
+        seam->Releases[0].release(2);
+        QTRY_VERIFY_WITH_TIMEOUT(!photoOf(form).isNull(), 20000);
+        QTest::qWait(50);
+        QTest::mouseClick(form.B4, Qt::LeftButton);
+    });
+    QVERIFY(!form.isVisible());
+    seam->Releases[0].release(2);
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(30000));
+    QCoreApplication::sendPostedEvents();
+    QVERIFY(app.messages.isEmpty());
+    QVERIFY(QDir(places->Photos.path()).entryList(QDir::Files).isEmpty());
+    QCOMPARE(form.edtName->text(), QStringLiteral("astronaut"));
 }
 
 QTEST_MAIN(TestPhotoBackground)

@@ -7,6 +7,7 @@
 
 #include <QElapsedTimer>
 #include <QObject>
+#include <QSet>
 #include <QStringList>
 #include <QThreadPool>
 #include <memory>
@@ -54,7 +55,17 @@ TEntry Entry() {
     return entry;
 }
 
+// Each reason is said once a run: the live guide looks several times a second, and a
+// missing module stays missing.
 void NoFaces(const QString& why) {
+    static std::mutex mutex;
+    static QSet<QString> told;
+    {
+        std::lock_guard lock(mutex);
+        if (told.contains(why))
+            return;
+        told.insert(why);
+    }
     qCWarning(lcFace).noquote() << "no faces are looked for:" << why;
 }
 

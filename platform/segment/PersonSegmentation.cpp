@@ -54,6 +54,11 @@ PersonSegmentation::TMask Failed(const QString& error) {
 namespace PersonSegmentation {
 
 bool Available(QString* why) {
+    {
+        std::lock_guard lock(Seam().Mutex);
+        if (Seam().Segmenter)
+            return true;
+    }
     QString missing;
     const bool present =
         !ProgramDataFile(QString::fromLatin1(SegmentModelFile), &missing).isEmpty() &&

@@ -25,7 +25,7 @@ void Prepare();
 // The person in picture. Blocks, opening the module and reading the model first when that
 // is not done yet: call it off the GUI thread. Safe from any thread.
 TMask PersonMask(const QImage& picture);
-// Test seam: when set, PersonMask calls it instead of the module.
+// Test seam: when set, PersonMask calls it instead of the module, and Available is true.
 void SetSegmentationSeam(std::function<TMask(const QImage&)> seam);
 
 } // namespace PersonSegmentation

@@ -1,6 +1,7 @@
 // The person in a picture, by MediaPipe's selfie segmentation network run with OpenCV's dnn.
 // The only source file that sees OpenCV: the program opens this module when it first needs
 // a mask (SegmentModule.h).
+#include "OnnxInputs.h"
 #include "SegmentModule.h"
 
 #include <QFile>
@@ -10,6 +11,8 @@
 #include <opencv2/core.hpp>
 #include <opencv2/dnn.hpp>
 #include <opencv2/imgproc.hpp>
+#include <stdexcept>
+#include <string>
 #include <type_traits>
 
 namespace {
@@ -17,6 +20,9 @@ namespace {
 // The network's input, RGB scaled to [0, 1]; the landscape model sees a picture squeezed
 // to this size whatever its own shape, as it was trained to.
 const cv::Size NetworkInput(256, 144);
+// The network's input and its output, the probability of 1 x 1 x 144 x 256.
+constexpr char InputName[] = "input_1";
+constexpr char OutputName[] = "segment_back";
 // The network's probability is sharpened between these two values before the edges are
 // fitted to the picture's own.
 constexpr float SureBackground = 0.25f;
@@ -39,11 +45,49 @@ TNetwork& Network() {
     return *network;
 }
 
-// Reads the model unless it was read from modelFile before; the caller holds the lock.
+std::string ShapeText(const std::vector<int>& sizes) {
+    std::string text;
+    for (const int size : sizes)
+        text += (text.empty() ? "" : " x ") + std::to_string(size);
+    return text.empty() ? "nothing" : text;
+}
+
+// Whether the network is the one the program was made for: another one would be misread,
+// one with fewer dimensions even read past its end. A dimension the file leaves open is
+// taken as the program's own.
+void Check(cv::dnn::Net& net, const std::string_view model) {
+    const std::vector<int> input{1, 3, NetworkInput.height, NetworkInput.width};
+    const std::optional<std::vector<std::int64_t>> declared = DeclaredInputShape(model, InputName);
+    if (!declared)
+        throw std::runtime_error(std::string("it has no input named ") + InputName);
+    bool fits = declared->size() == input.size();
+    for (size_t i = 0; fits && i < input.size(); ++i)
+        fits = (*declared)[i] == 0 || (*declared)[i] == input[i];
+    if (!fits)
+        throw std::runtime_error("it is made for another input than " + ShapeText(input));
+    if (net.getUnconnectedOutLayersNames() != std::vector<std::string>{OutputName})
+        throw std::runtime_error(std::string("its output is not ") + OutputName + " alone");
+    net.setInput(cv::Mat(input, CV_32F, cv::Scalar(0.5)), InputName);
+    const cv::Mat output = net.forward(OutputName);
+    const std::vector<int> expected{1, 1, NetworkInput.height, NetworkInput.width};
+    const std::vector<int> sizes(output.size.p, output.size.p + output.dims);
+    if (sizes != expected || output.type() != CV_32F)
+        throw std::runtime_error("its output is " + ShapeText(sizes) + ", not " +
+                                 ShapeText(expected) + " floats");
+}
+
+// Reads and checks the model unless it was read from modelFile before; the caller holds the
+// lock.
 void Load(TNetwork& network, const QString& modelFile) {
     if (!network.Net.empty() && network.ModelFile == modelFile)
         return;
-    network.Net = cv::dnn::readNetFromONNX(QFile::encodeName(modelFile).toStdString());
+    QFile file(modelFile);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("it cannot be read: " + file.errorString().toStdString());
+    const QByteArray model = file.readAll();
+    cv::dnn::Net net = cv::dnn::readNetFromONNX(model.constData(), size_t(model.size()));
+    Check(net, std::string_view(model.constData(), size_t(model.size())));
+    network.Net = net;
     network.ModelFile = modelFile;
 }
 
@@ -55,9 +99,9 @@ cv::Mat Probability(const cv::Mat& rgb, const QString& modelFile) {
     TNetwork& network = Network();
     std::lock_guard lock(network.Mutex);
     Load(network, modelFile);
-    network.Net.setInput(blob);
+    network.Net.setInput(blob, InputName);
     // forward() reuses its output blob: the caller gets its own copy.
-    return network.Net.forward().clone();
+    return network.Net.forward(OutputName).clone();
 }
 
 cv::Mat Box(const cv::Mat& m, int radius) {
