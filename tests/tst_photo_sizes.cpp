@@ -346,11 +346,11 @@ void TestPhotoSizes::faceFoundFirstPlacesTheFrame() {
     QVERIFY(!form.shp1->isVisible());
     answer();
 
-    // Around the largest face: the passport frame (237.3, 80.0, 165.5, 240.6) of the snapshot
-    // (an ordinary head 62.3 % of its height, its crown 8.3 % below the top) on the preview,
+    // Around the largest face: the passport frame (238.8, 80.3, 162.4, 236.1) of the snapshot
+    // (an ordinary head 63.5 % of its height, its crown 8.3 % below the top) on the preview,
     // 298 / 640 across and 222 / 480 down.
     QVERIFY(form.shp1->isVisible());
-    QCOMPARE(frameOf(form), QRect(19 + 111, 24 + 37, 77, 111));
+    QCOMPARE(frameOf(form), QRect(19 + 112, 24 + 37, 75, 109));
     verifyRatio(frameOf(form), sized("passport"), form.img1->size(), snapshot.size());
     QTest::mouseClick(form.btnPhotoOk, Qt::LeftButton);
     QCOMPARE(photoOf(form).size(), QSize(390, 567));

@@ -18,6 +18,7 @@
 #include "TEdit.h"
 
 #include <QPainter>
+#include <QSemaphore>
 #include <QThreadPool>
 #include <QTransform>
 #include <cmath>
@@ -224,6 +225,7 @@ private slots:
     void frameStaysOnTheTurnedPixels();
     void dialogLevelsTheEyes_data();
     void dialogLevelsTheEyes();
+    void pressWhileMeasuringWins();
     void withoutLandmarksTheFaceBoxFrames();
 };
 
@@ -492,21 +494,29 @@ void TestStandardFraming::frameStaysOnTheTurnedPixels() {
 
 void TestStandardFraming::dialogLevelsTheEyes_data() {
     QTest::addColumn<double>("angle");
+    QTest::addColumn<QString>("background");
+    QTest::addColumn<bool>("nudged"); // the frame moved a pixel by key after it was placed
     QTest::addColumn<bool>("levelled");
-    QTest::newRow("8 degrees clockwise") << 8.0 << true;
-    QTest::newRow("5 degrees anticlockwise") << -5.0 << true;
-    QTest::newRow("half a degree: left") << 0.5 << false;
-    QTest::newRow("20 degrees: left") << 20.0 << false;
+    QTest::newRow("8 degrees clockwise") << 8.0 << "original" << false << true;
+    QTest::newRow("5 degrees anticlockwise") << -5.0 << "original" << false << true;
+    QTest::newRow("8 degrees, on blue") << 8.0 << "blue" << false << true;
+    QTest::newRow("8 degrees, moved by hand") << 8.0 << "original" << true << true;
+    QTest::newRow("half a degree: left") << 0.5 << "original" << false << false;
+    QTest::newRow("20 degrees: left") << 20.0 << "original" << false << false;
 }
 
 // The cut dialog places the frame by the rule and cuts the photo from the snapshot turned so
-// that the eyes are level; the saved photo's eye dots lie on one row.
+// that the eyes are level, also on a background colour and after the user moved the frame;
+// the saved photo's eye dots lie on one row.
 void TestStandardFraming::dialogLevelsTheEyes() {
     QFETCH(double, angle);
+    QFETCH(QString, background);
+    QFETCH(bool, nudged);
     QFETCH(bool, levelled);
     PhotoTestPlaces places;
     app.clearBoxes();
     AppConfig->PhotoSize = QStringLiteral("1inch");
+    AppConfig->PhotoBackground = background;
     AppConfig->PhotoType = QStringLiteral("BMP");
     DrawnHead drawn;
     drawn.Eyes = QPointF(640, 400);
@@ -519,7 +529,14 @@ void TestStandardFraming::dialogLevelsTheEyes() {
     TFormPhotoOk form;
     QVERIFY(showDialog(form));
     QTRY_VERIFY_WITH_TIMEOUT(form.shp1->isVisible(), 20000);
+    if (nudged) {
+        const QRect placed = frameOf(form);
+        form.img1->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(form.img1, Qt::Key_Right);
+        QCOMPARE(frameOf(form), placed.translated(1, 0));
+    }
     QTest::mouseClick(form.btnPhotoOk, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!photoOf(form).isNull(), 20000);
     QTest::keyClicks(form.edtName, QStringLiteral("level"));
     QTest::mouseClick(form.btn1, Qt::LeftButton);
     QCOMPARE(app.messages, QStringList(QStringLiteral("保存照片成功！")));
@@ -542,12 +559,49 @@ void TestStandardFraming::dialogLevelsTheEyes() {
         const QColor c = photo.pixelColor(corner);
         QVERIFY(c.red() + c.green() + c.blue() > 3 * 60);
     }
-    // Levelled, the head keeps the one-inch rule: its crown 6-10 % of 413 below the top.
-    if (levelled) {
+    // Levelled where it was placed, the head keeps the one-inch rule: its crown 6-10 % of 413
+    // below the top.
+    if (levelled && !nudged) {
         const PhotoHead head = measureAgain(photo, 0);
         QVERIFY2(head.Crown >= 0.06 * 413 - 2 && head.Crown <= 0.10 * 413 + 2,
                  qPrintable(QString::number(head.Crown)));
     }
+}
+
+// The user's press while the head is being measured wins: the frame stays theirs, and the
+// photo is cut unturned.
+void TestStandardFraming::pressWhileMeasuringWins() {
+    PhotoTestPlaces places;
+    AppConfig->PhotoSize = QStringLiteral("1inch");
+    DrawnHead drawn;
+    drawn.Eyes = QPointF(640, 400);
+    drawn.Angle = 8;
+    writeSnapshot(drawn.Picture(QSize(1280, 960)));
+    QSemaphore measuring, release;
+    FaceDetector::SetFaceFinderSeam([&](const QImage&) { return std::vector{drawn.Box()}; });
+    FaceLandmarks::SetLandmarkSeam([&](const QImage&, const QRect&) {
+        measuring.release();
+        release.acquire();
+        return drawn.Landmarks();
+    });
+    PersonSegmentation::SetSegmentationSeam(drawnMask);
+
+    TFormPhotoOk form;
+    QVERIFY(showDialog(form));
+    QTRY_VERIFY_WITH_TIMEOUT(measuring.available() == 1, 20000);
+    dragFrame(form, onPreview(form, 77, 10), onPreview(form, 221, 210));
+    const QRect users = frameOf(form);
+    release.release();
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(30000));
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(frameOf(form), users);
+    QTest::mouseClick(form.btnPhotoOk, Qt::LeftButton);
+    const QImage photo = rgb(photoOf(form));
+    const QPointF left = eyeIn(photo, 0, photo.width() / 2);
+    const QPointF right = eyeIn(photo, photo.width() / 2, photo.width());
+    QVERIFY(left.x() > 0 && right.x() > 0);
+    QVERIFY2(std::abs(left.y() - right.y()) > 5,
+             qPrintable(QStringLiteral("%1 / %2").arg(left.y()).arg(right.y())));
 }
 
 // Without landmarks (no module) the face box frames the photo as before, unturned.
