@@ -26,11 +26,12 @@ struct THead {
 
 // A head of ordinary proportions, as the face mesh and the person mask measure it: the
 // crown (hair included) lies CrownOverChin times the eyes' height above the chin above the
-// eye line, the face is FaceWidthOverChin times that height wide. The face mesh's own
-// canonical face has its eyes' centres 12.03 units above the chin and its cheeks at the ears
-// 15.33 apart (1.27); an adult's head is about 23 cm from crown to chin with the eyes 11.5 to
-// 12 cm above the chin, and hair adds a little on top (1.05).
-inline constexpr double CrownOverChin = 1.05;
+// eye line, the face is FaceWidthOverChin times that height wide. The face mesh's canonical
+// face has its eyes' centres 12.03 units above the chin and its cheeks at the ears 15.33
+// apart (1.27). An adult's crown, without hair, lies about as high above the eyes as the
+// chin below them; the test portrait's (tests/data, eyes and chin marked by hand, the crown
+// from its committed mask) lies 1.12 times as high, hair included.
+inline constexpr double CrownOverChin = 1.1;
 inline constexpr double FaceWidthOverChin = 1.27;
 // The typical head with its eye line 100 pixels above its chin, its midline at 0.
 THead TypicalHead();

@@ -12,6 +12,9 @@
 
 namespace {
 
+// Below this face-presence score the mesh lies on something else than a face.
+constexpr double leastPresence = 0.5;
+
 // The person is looked for around the face: the room a frame of any size may take, with
 // shoulders and surroundings for the network.
 QRect AroundTheFace(const QRect& face, QSize picture) {
@@ -31,9 +34,11 @@ TStandardFrame FrameStandardPhoto(const QImage& picture, const QRect& face,
     QElapsedTimer timer;
     timer.start();
     const FaceLandmarks::TLandmarks landmarks = FaceLandmarks::Find(picture, face);
-    if (!landmarks.Valid()) {
+    if (!landmarks.Valid() || landmarks.Presence < leastPresence) {
         qCInfo(lcFraming).noquote()
-            << "no landmarks, the frame from the face box:" << landmarks.Error;
+            << "no landmarks, the frame from the face box:"
+            << (landmarks.Valid() ? QStringLiteral("a face presence of %1").arg(landmarks.Presence)
+                                  : landmarks.Error);
         return FromTheBox(picture, face, size);
     }
     const TLevelling levelling = EyeLevelling(landmarks);
@@ -43,6 +48,11 @@ TStandardFrame FrameStandardPhoto(const QImage& picture, const QRect& face,
     if (mask.Alpha.size() != part.size())
         mask.Alpha = QImage();
     const THead head = MeasureHead(landmarks, levelling, mask.Alpha, part.topLeft());
+    if (head.Height() <= 0 || head.FaceWidth <= 0) {
+        qCWarning(lcFraming) << "landmarks with the chin above the crown or no face's width:"
+                             << "the frame from the face box";
+        return FromTheBox(picture, face, size);
+    }
     const TRuleFrame framed = FrameByRule(head, size, LevelledOutline(picture.size(), levelling));
     qCDebug(lcFraming).noquote() << size.Id << "frame" << framed.Frame << "turned by"
                                  << -levelling.Angle << "degrees; head from row" << head.Crown

@@ -146,9 +146,9 @@ void TestPhotoSizes::portraitFrame_data() {
     QTest::newRow("visa in the middle")
         << face640 << "visa" << vga
         << QRectF(320 - 413 * visa / 2, 100 - 4 / 25.4 * 300 * visa, 413 * visa, 531 * visa);
-    // ID card: the face 207 px wide; an ordinary head is 2.05 / 1.27 as tall, 334.1 px, its
+    // ID card: the face 207 px wide; an ordinary head is 2.1 / 1.27 as tall, 342.3 px, its
     // crown 14 px below the top.
-    const double card = 150 / (207 * 2.05 / 1.27);
+    const double card = 150 / (207 * 2.1 / 1.27);
     QTest::newRow("ID card") << face640 << "idcard" << vga
                              << QRectF(320 - 358 * card / 2, 100 - 14 * card, 358 * card,
                                        441 * card);

@@ -222,10 +222,12 @@ private slots:
     void everySizeMeetsItsBands_data();
     void everySizeMeetsItsBands();
     void crownWithoutAMaskIsEstimated();
+    void crownEstimateOnTheTestPortrait();
     void frameStaysOnTheTurnedPixels();
     void dialogLevelsTheEyes_data();
     void dialogLevelsTheEyes();
     void pressWhileMeasuringWins();
+    void withoutLandmarksTheFaceBoxFrames_data();
     void withoutLandmarksTheFaceBoxFrames();
 };
 
@@ -355,7 +357,7 @@ void TestStandardFraming::typicalHeadMeetsEachRule_data() {
 
 // The head of ordinary proportions that the live guide and the face box's frame place is
 // where each rule wants it. GA 482 asks for a face at least 165 / 260 of the head's height
-// wide, and an ordinary head's is 1.27 / 2.05: its head comes out a little too tall and its
+// wide, and an ordinary head's is 1.27 / 2.1: its head comes out a little too tall and its
 // face a little too narrow.
 void TestStandardFraming::typicalHeadMeetsEachRule() {
     QFETCH(QString, size);
@@ -442,7 +444,7 @@ void TestStandardFraming::crownWithoutAMaskIsEstimated() {
     const FaceLandmarks::TLandmarks landmarks = drawn.Landmarks();
     const THead estimated = MeasureHead(landmarks, {}, QImage(), QPoint());
     QVERIFY(!estimated.CrownMeasured);
-    QVERIFY(std::abs(estimated.Crown - (200 - 1.05 * 150)) < 1e-6);
+    QVERIFY(std::abs(estimated.Crown - (200 - 1.1 * 150)) < 1e-6);
     QVERIFY(std::abs(estimated.Chin - 350) < 1e-6);
     QVERIFY(std::abs(estimated.FaceWidth - drawn.FaceWidth) < 1e-6);
     QVERIFY(std::abs(estimated.Midline - 300) < 1e-6);
@@ -458,6 +460,30 @@ void TestStandardFraming::crownWithoutAMaskIsEstimated() {
     QImage empty(640, 480, QImage::Format_Grayscale8);
     empty.fill(0);
     QVERIFY(!MeasureHead(drawn.Landmarks(), {}, empty, QPoint()).CrownMeasured);
+}
+
+// The test portrait's eyes and chin, marked by hand: the crown estimated from them lies
+// within 2 % of the head's height of the crown its mask shows (row 21).
+void TestStandardFraming::crownEstimateOnTheTestPortrait() {
+    FaceLandmarks::TLandmarks landmarks;
+    auto& p = landmarks.Points;
+    p[33] = QPointF(241.7, 125);
+    p[133] = QPointF(263.3, 126);
+    p[362] = QPointF(295, 127);
+    p[263] = QPointF(316.7, 128);
+    p[152] = QPointF(283, 221);
+    p[234] = QPointF(226, 130);
+    p[454] = QPointF(340, 130);
+    p[1] = QPointF(280, 160);
+    const QImage mask =
+        QImage(QStringLiteral(PORTRAIT_MASK)).convertToFormat(QImage::Format_Grayscale8);
+    const THead measured = MeasureHead(landmarks, {}, mask, QPoint());
+    QVERIFY(measured.CrownMeasured);
+    QCOMPARE(measured.Crown, 21.0);
+    const THead estimated = MeasureHead(landmarks, {}, QImage(), QPoint());
+    QVERIFY(!estimated.CrownMeasured);
+    QVERIFY2(std::abs(estimated.Crown - measured.Crown) < 0.02 * measured.Height(),
+             qPrintable(QString::number(estimated.Crown)));
 }
 
 // Turned by 12 degrees with the head near the top left corner: the frame stays where the
@@ -604,16 +630,32 @@ void TestStandardFraming::pressWhileMeasuringWins() {
              qPrintable(QStringLiteral("%1 / %2").arg(left.y()).arg(right.y())));
 }
 
-// Without landmarks (no module) the face box frames the photo as before, unturned.
+void TestStandardFraming::withoutLandmarksTheFaceBoxFrames_data() {
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<double>("presence");
+    QTest::addColumn<bool>("upsideDown"); // the chin above the eyes
+    QTest::newRow("no module") << "no landmarks module" << 0.0 << false;
+    QTest::newRow("no face where the box is") << "" << 0.2 << false;
+    QTest::newRow("the chin above the crown") << "" << 0.9 << true;
+}
+
+// Without landmarks (no module, or none that make a face) the face box frames the photo as
+// before, unturned.
 void TestStandardFraming::withoutLandmarksTheFaceBoxFrames() {
-    FaceLandmarks::SetLandmarkSeam([](const QImage&, const QRect&) {
-        FaceLandmarks::TLandmarks none;
-        none.Error = QStringLiteral("no landmarks module");
-        return none;
-    });
+    QFETCH(QString, error);
+    QFETCH(double, presence);
+    QFETCH(bool, upsideDown);
     DrawnHead drawn;
     drawn.Eyes = QPointF(640, 400);
     drawn.Angle = 8;
+    FaceLandmarks::SetLandmarkSeam([&](const QImage&, const QRect&) {
+        FaceLandmarks::TLandmarks found = drawn.Landmarks();
+        found.Error = error;
+        found.Presence = presence;
+        if (upsideDown)
+            found.Points[152] = drawn.At(0, -3 * drawn.ChinBelow);
+        return found;
+    });
     const QImage picture = drawn.Picture(QSize(1280, 960));
     int masks = 0;
     PersonSegmentation::SetSegmentationSeam([&](const QImage& part) {
@@ -625,7 +667,8 @@ void TestStandardFraming::withoutLandmarksTheFaceBoxFrames() {
     QVERIFY(!framed.ByRule);
     QVERIFY(!framed.Levelling.Turns());
     QCOMPARE(framed.Frame, PortraitFrame(drawn.Box(), size, picture.rect()));
-    QCOMPARE(masks, 0);
+    // Without a face's landmarks nobody needs the person's mask.
+    QCOMPARE(masks, upsideDown ? 1 : 0);
 }
 
 QTEST_MAIN(TestStandardFraming)
