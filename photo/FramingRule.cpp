@@ -54,6 +54,7 @@ double CrownRow(const THead& head, const TPhotoSize& size, double scale, QString
     const double height = size.Pixels.height();
     const double eyesBelowCrown = scale * (head.EyeLine - head.Crown);
     const double headHeight = scale * head.Height();
+    // A rule that places neither the crown nor the eyes centres the head.
     double target = (height - headHeight) / 2;
     TRows allowed;
     if (rule.EyeLine.Set()) {

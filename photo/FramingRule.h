@@ -21,8 +21,8 @@ inline constexpr double LargestUpscale = 1.5;
 // The frame that places head in size's photo to the middle of each band of its rule: the
 // scale from the head's height and the face's width (the middle of the scales both bands
 // allow), the crown at the middle of its gap (or, without one, the eye line at the middle of
-// its band), then moved within the bands so that the eye line and the chin keep theirs.
-// centred on the face's midline. A rule that cannot be met (a head too near the picture's
+// its band), then moved within the bands so that the eye line and the chin keep theirs; the
+// frame centred on the face's midline. A rule that cannot be met (a head too near the picture's
 // edge, or too small without upscaling more than LargestUpscale) gives the frame nearest to
 // it that lies inside outline (the picture's pixels, a convex polygon), and says why.
 TRuleFrame FrameByRule(const THead& head, const TPhotoSize& size, const QPolygonF& outline);

@@ -8,6 +8,7 @@
 
 namespace {
 
+// The face mesh's points; left and right as the picture shows them.
 enum TPoint {
     Chin = 152,
     NoseTip = 1,
