@@ -1,5 +1,7 @@
 #include "HeadGuide.h"
 
+#include "FramingRule.h"
+
 namespace {
 
 // The frame's share of the picture's height: room around it to move into.
@@ -15,9 +17,12 @@ THeadGuide HeadGuide(const TPhotoSize& size, QSizeF picture) {
     const double width = size.Ratio() * height;
     const QRectF frame((picture.width() - width) / 2, (picture.height() - height) / 2, width,
                        height);
-    const double headHeight = size.HeadShare * height;
+    // Where the size's rule places a head of ordinary proportions.
+    const THead inPhoto = TypicalHeadInPhoto(size);
+    const double scale = height / size.Pixels.height();
+    const double headHeight = scale * inPhoto.Height();
     const double headWidth = headWidthShare * headHeight;
-    const QRectF oval(frame.center().x() - headWidth / 2, frame.top() + size.CrownGap * height,
+    const QRectF oval(frame.center().x() - headWidth / 2, frame.top() + scale * inPhoto.Crown,
                       headWidth, headHeight);
     return {frame, oval};
 }

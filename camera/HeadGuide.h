@@ -7,8 +7,9 @@
 
 // Where a person should place the head in the live picture for a standard photo size: the
 // photo's frame, 80 % of the picture's height and centred, and the head in it, crown to chin,
-// as the cut dialog's framing rule (PortraitFrame) places it. A face whose head (HeadOfFace)
-// is the oval is framed by exactly this frame.
+// where the size's rule places a head of ordinary proportions (TypicalHeadInPhoto). A face
+// whose head (HeadOfFace) is the oval is framed by exactly this frame from its face box
+// (PortraitFrame).
 struct THeadGuide {
     QRectF Frame;
     QRectF Oval;

@@ -33,9 +33,9 @@ QRect SegmentedPart(const QRect& region, const QSize& picture) {
 }
 
 TBackgroundCut CutOnBackground(const QImage& picture, const QRect& region, const TPhotoSize& size,
-                               QColor colour) {
+                               QColor colour, const TLevelling& levelling) {
     const QRect part = SegmentedPart(region, picture.size());
-    const QImage pixels = picture.copy(part);
+    const QImage pixels = LevelledCopy(picture, levelling, part);
     PersonSegmentation::TMask mask = PersonSegmentation::PersonMask(pixels);
     if (mask.Error.isEmpty() && mask.Alpha.size() != pixels.size()) {
         mask.Error = QStringLiteral("the mask is %1 x %2 for a picture of %3 x %4")
@@ -47,7 +47,7 @@ TBackgroundCut CutOnBackground(const QImage& picture, const QRect& region, const
     }
     QElapsedTimer timer;
     timer.start();
-    const QImage photo = StandardPhoto(picture, region, size);
+    const QImage photo = StandardPhoto(picture, region, size, levelling);
     if (!mask.Error.isEmpty())
         return {photo, mask.Error};
     // Laid over the colour at the photo's own pixels: the person's are then exactly those of
@@ -65,7 +65,7 @@ TBackgroundCut CutOnBackground(const QImage& picture, const QRect& region, const
 }
 
 void CutOnBackgroundLater(const QImage& picture, const QRect& region, const TPhotoSize& size,
-                          QColor colour, QObject* receiver,
+                          QColor colour, const TLevelling& levelling, QObject* receiver,
                           std::function<void(TBackgroundCut)> done) {
     auto delivery = std::make_shared<TDelivery>();
     delivery->Receiver = receiver;
@@ -76,12 +76,13 @@ void CutOnBackgroundLater(const QImage& picture, const QRect& region, const TPho
         delivery->Receiver = nullptr;
     });
     QThreadPool::globalInstance()->start(
-        [picture, region, &size, colour, delivery, done = std::move(done)]() mutable {
+        [picture, region, &size, colour, levelling, delivery, done = std::move(done)]() mutable {
             TBackgroundCut cut;
             try {
-                cut = CutOnBackground(picture, region, size, colour);
+                cut = CutOnBackground(picture, region, size, colour, levelling);
             } catch (const std::exception& error) {
-                cut = {StandardPhoto(picture, region, size), QString::fromLocal8Bit(error.what())};
+                cut = {StandardPhoto(picture, region, size, levelling),
+                       QString::fromLocal8Bit(error.what())};
                 qCWarning(lcSegment).noquote() << "replacing the background failed:" << cut.Error;
             }
             std::lock_guard lock(delivery->Mutex);

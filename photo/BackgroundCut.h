@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EyeLevel.h"
 #include "PhotoSizes.h"
 
 #include <QColor>
@@ -23,13 +24,13 @@ struct TBackgroundCut {
 // around it, within the picture.
 QRect SegmentedPart(const QRect& region, const QSize& picture);
 
-// The photo of region of picture on colour. Blocks for the segmentation network: call it
-// off the GUI thread.
+// The photo of region of picture (levelled by levelling) on colour. Blocks for the
+// segmentation network: call it off the GUI thread.
 TBackgroundCut CutOnBackground(const QImage& picture, const QRect& region, const TPhotoSize& size,
-                               QColor colour);
+                               QColor colour, const TLevelling& levelling = {});
 
 // CutOnBackground on a worker thread; done gets its result on receiver's thread, unless
 // receiver is gone by then. Returns at once.
 void CutOnBackgroundLater(const QImage& picture, const QRect& region, const TPhotoSize& size,
-                          QColor colour, QObject* receiver,
+                          QColor colour, const TLevelling& levelling, QObject* receiver,
                           std::function<void(TBackgroundCut)> done);

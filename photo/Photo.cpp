@@ -5,8 +5,10 @@
 #include "BitmapFile.h"
 #include "Exception.h"
 #include "FaceDetector.h"
+#include "FaceLandmarks.h"
 #include "FileSizeLimits.h"
 #include "FrameDrag.h"
+#include "FrameInside.h"
 #include "FrameKeys.h"
 #include "PersonSegmentation.h"
 #include "PhotoBackgrounds.h"
@@ -16,6 +18,7 @@
 #include "PictureRegion.h"
 #include "PortraitFrame.h"
 #include "SnapshotFile.h"
+#include "StandardFraming.h"
 #include "StandardPhoto.h"
 #include "SysUtils.h"
 #include "TBitmap.h"
@@ -57,6 +60,8 @@ void TFormPhotoOk::FormShow(QObject*) {
     ++FCutGeneration;
     FMaking = false;
     StopWaitingToSave();
+    FLevelling = {};
+    FPlaced.reset();
     // Without a settings object the dialog cuts as by default.
     const TPhotoSize* size = AppConfig ? &PhotoSizeById(AppConfig->PhotoSize) : nullptr;
     FSize = size && !size->Free() ? size : nullptr;
@@ -67,8 +72,12 @@ void TFormPhotoOk::FormShow(QObject*) {
     FBackground = background && !background->Original && PersonSegmentation::Available()
                       ? background
                       : nullptr;
-    // The network is read while the user frames the photo.
-    if (FBackground)
+    // The networks are read while the face is looked for: with the face's landmarks the
+    // mask finds the crown, and it lays the person over the colour.
+    const bool landmarks = FSize && FaceLandmarks::Available();
+    if (landmarks)
+        FaceLandmarks::Prepare();
+    if ((FBackground || landmarks) && PersonSegmentation::Available())
         PersonSegmentation::Prepare();
     LoadSnapshot();
     if (FSize)
@@ -82,18 +91,30 @@ void TFormPhotoOk::LookForFaces() {
     FaceDetector::FindFacesLater(
         snapshot->Image(), this,
         [this, picture = snapshot->Image().size()](std::vector<QRect> faces) {
-            PlaceAroundFace(faces, picture);
+            FrameAroundFace(faces, picture);
         });
 }
 
-// The frame around the largest face, the first, mapped from the snapshot's pixels onto the
-// stretched preview, as if the user had dragged it there.
-void TFormPhotoOk::PlaceAroundFace(const std::vector<QRect>& faces, QSize picture) {
+// The largest face, the first, is measured and framed on a worker.
+void TFormPhotoOk::FrameAroundFace(const std::vector<QRect>& faces, QSize picture) {
     const TBitmap* snapshot = img1->Picture()->Graphic();
     if (FFramedByUser || faces.empty() || !FSize || !snapshot ||
         snapshot->Image().size() != picture)
         return;
-    const QRectF frame = PortraitFrame(faces.front(), *FSize, QRect(QPoint(0, 0), picture));
+    FrameStandardPhotoLater(
+        snapshot->Image(), faces.front(), *FSize, this,
+        [this, picture](const TStandardFrame& framed) { PlaceAroundFace(framed, picture); });
+}
+
+// The frame mapped from the snapshot's pixels onto the stretched preview, as if the user had
+// dragged it there; the photo is cut from the snapshot turned as the frame asks.
+void TFormPhotoOk::PlaceAroundFace(const TStandardFrame& framed, QSize picture) {
+    const TBitmap* snapshot = img1->Picture()->Graphic();
+    if (FFramedByUser || framed.Frame.isEmpty() || !FSize || !snapshot ||
+        snapshot->Image().size() != picture)
+        return;
+    FLevelling = framed.Levelling;
+    const QRectF& frame = framed.Frame;
     const double sx = double(img1->width()) / picture.width();
     const double sy = double(img1->height()) / picture.height();
     const int height = std::max(3, Rounded(frame.height() * sy));
@@ -103,6 +124,8 @@ void TFormPhotoOk::PlaceAroundFace(const std::vector<QRect>& faces, QSize pictur
                     std::max(0, std::min(Rounded(frame.top() * sy), img1->height() - height)),
                     width, height);
     PlaceFrame(onPreview.translated(img1->pos()));
+    if (framed.ByRule)
+        FPlaced = TPlacedFrame{shp1->Outline(), WithRatio(frame.toRect(), FSize->Ratio())};
 }
 
 std::optional<double> TFormPhotoOk::FrameRatio() const {
@@ -232,17 +255,24 @@ bool TFormPhotoOk::CutStandardPhoto(const QRect& inside) {
     const std::optional<TSnapshotPart> part = SnapshotUnder(inside);
     if (!part)
         return false;
-    const QRect region = WithRatio(part->Region, FSize->Ratio());
+    QRect region = FPlaced && FPlaced->Outline == shp1->Outline()
+                       ? FPlaced->Region
+                       : WithRatio(part->Region, FSize->Ratio());
+    // A frame on the turned snapshot takes none of the corners it turned in.
+    if (FLevelling.Turns())
+        region = FrameInside(region, LevelledOutline(part->Snapshot->Image().size(), FLevelling),
+                             QRectF(region).center())
+                     .toRect();
     const quint64 generation = ++FCutGeneration;
     if (!FBackground) {
-        ShowStandardPhoto(StandardPhoto(part->Snapshot->Image(), region, *FSize));
+        ShowStandardPhoto(StandardPhoto(part->Snapshot->Image(), region, *FSize, FLevelling));
         return true;
     }
     img2->Picture()->Clear();
     Panel1->setCursor(Qt::BusyCursor);
     FMaking = true;
-    CutOnBackgroundLater(part->Snapshot->Image(), region, *FSize, QColor(FBackground->Colour), this,
-                         [this, generation](const TBackgroundCut& cut) {
+    CutOnBackgroundLater(part->Snapshot->Image(), region, *FSize, QColor(FBackground->Colour),
+                         FLevelling, this, [this, generation](const TBackgroundCut& cut) {
                              Dispatch([&] { BackgroundCutDone(generation, cut); });
                          });
     return true;

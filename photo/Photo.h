@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EyeLevel.h"
 #include "Forms.h"
 #include "KeyEvents.h"
 #include "MouseEvents.h"
@@ -15,6 +16,7 @@ class TBitmap;
 struct TPhotoBackground;
 struct TPhotoSize;
 struct TBackgroundCut;
+struct TStandardFrame;
 
 // The cut-photo dialog: shows the snapshot stretched over the preview, lets the user drag
 // a dotted frame over it, cuts what the dialog shows inside the frame into the photo on
@@ -22,10 +24,11 @@ struct TBackgroundCut;
 // With the settings' FullResolution the photo is the snapshot's own pixels under the frame
 // instead, shown on the right at the preview's scale. With a standard photo size chosen,
 // the frame keeps the size's proportions, is placed around the largest face when one is
-// found before the user frames by hand, and the photo is the snapshot's pixels under it at
-// exactly the size's pixels and dpi; with a plain background colour chosen as well, the
-// person is laid over that colour off the GUI thread, the newest cut winning; a save asked
-// for meanwhile waits for it.
+// found before the user frames by hand (by the size's rule around the measured head, the
+// eyes levelled), and the photo is the snapshot's pixels under it at exactly the size's
+// pixels and dpi; with a plain background colour chosen as well, the person is laid over
+// that colour off the GUI thread, the newest cut winning; a save asked for meanwhile waits
+// for it.
 class TFormPhotoOk : public TForm, public Ui::FormPhotoOk {
     Q_OBJECT
 public:
@@ -51,6 +54,17 @@ private:
     const TPhotoSize* FSize = nullptr;
     // Set by the user's first press or frame key: a face found later is then ignored.
     bool FFramedByUser = false;
+    // How the snapshot is turned to level the eyes, placed with the frame around the face;
+    // the user's later moves of the frame keep it.
+    TLevelling FLevelling;
+    // The frame placed by the size's rule, as shown on the preview and in the snapshot's own
+    // pixels: while the user leaves it, the photo is cut from the latter, which the
+    // preview's coarser pixels would move off the rule's bands.
+    struct TPlacedFrame {
+        QRect Outline;
+        QRect Region;
+    };
+    std::optional<TPlacedFrame> FPlaced;
     // The plain colour a standard photo is laid over; nullptr for the original background.
     const TPhotoBackground* FBackground = nullptr;
     // Counts the cuts: only the newest one's photo on a background is shown.
@@ -63,7 +77,8 @@ private:
 
     void LoadSnapshot();
     void LookForFaces();
-    void PlaceAroundFace(const std::vector<QRect>& faces, QSize picture);
+    void FrameAroundFace(const std::vector<QRect>& faces, QSize picture);
+    void PlaceAroundFace(const TStandardFrame& framed, QSize picture);
     // Width over height of a frame on the stretched preview that covers the size's
     // proportions of the snapshot's pixels; none for the free cut.
     std::optional<double> FrameRatio() const;

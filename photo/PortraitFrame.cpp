@@ -1,5 +1,7 @@
 #include "PortraitFrame.h"
 
+#include "FramingRule.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -9,9 +11,11 @@ QRectF HeadOfFace(const QRect& face) {
 
 QRectF PortraitFrame(const QRect& face, const TPhotoSize& size, const QRect& picture) {
     const QRectF head = HeadOfFace(face);
-    double height = head.height() / size.HeadShare;
+    const THead inPhoto = TypicalHeadInPhoto(size);
+    const double photoHeight = size.Pixels.height();
+    double height = head.height() / (inPhoto.Height() / photoHeight);
     double width = size.Ratio() * height;
-    const double top = head.top() - size.CrownGap * height;
+    const double top = head.top() - inPhoto.Crown / photoHeight * height;
     QRectF frame(head.center().x() - width / 2, top, width, height);
 
     const double shrink =

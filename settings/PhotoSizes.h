@@ -4,8 +4,37 @@
 #include <QString>
 #include <span>
 
-// A standard photo size: the photo's pixels and print resolution, and where the head sits
-// in it. The free cut has no pixels: the photo is whatever the user frames.
+// A span of the photo's pixels that a measure of the head must fall in, as a checker of the
+// document measures it. Unset (both 0) when the document says nothing of that measure.
+struct TBand {
+    double Min = 0;
+    double Max = 0;
+
+    constexpr bool Set() const { return Max > 0; }
+    constexpr double Middle() const { return (Min + Max) / 2; }
+    constexpr bool Holds(double value, double tolerance = 0) const {
+        return value >= Min - tolerance && value <= Max + tolerance;
+    }
+};
+
+// Where a document wants the head in its photo, in the photo's own pixels. Heights run down
+// from the photo's top edge except the eye line's, which runs up from its bottom edge, as the
+// documents give it.
+struct TPhotoRule {
+    // Chin to crown.
+    TBand Head;
+    // The photo's top edge to the crown.
+    TBand CrownGap;
+    // Cheek to cheek, at the ears.
+    TBand FaceWidth;
+    // The eye line's height above the photo's bottom edge.
+    TBand EyeLine;
+    // The least height of the chin above the photo's bottom edge; 0 when not set.
+    double ChinAbove = 0;
+};
+
+// A standard photo size: the photo's pixels and print resolution, and its document's rule.
+// The free cut has no pixels: the photo is whatever the user frames.
 struct TPhotoSize {
     // Kept in config.ini; never changes once released.
     const char* Id;
@@ -13,10 +42,7 @@ struct TPhotoSize {
     const char* Name;
     QSize Pixels;
     int Dpi;
-    // The head, crown to chin, as a share of the photo's height.
-    double HeadShare;
-    // The gap between the photo's top edge and the crown, as a share of its height.
-    double CrownGap;
+    TPhotoRule Rule;
 
     bool Free() const { return Pixels.isEmpty(); }
     QString Text() const { return QString::fromUtf8(Name); }

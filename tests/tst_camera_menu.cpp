@@ -317,10 +317,14 @@ private slots:
         QAction* sizesItem = Item(menu, photoSizesText);
         QVERIFY(sizesItem && sizesItem->menu());
         QMenu* sizes = sizesItem->menu();
-        const QStringList names{QStringLiteral("自由剪切"), QStringLiteral("一寸（295×413）"),
+        const QStringList names{QStringLiteral("自由剪切"),
+                                QStringLiteral("一寸（295×413）"),
                                 QStringLiteral("二寸（413×579）"),
-                                QStringLiteral("身份证（358×441）"),
-                                QStringLiteral("护照（413×531）")};
+                                QStringLiteral("小一寸·驾驶证（260×378）"),
+                                QStringLiteral("身份证·社保卡（358×441）"),
+                                QStringLiteral("护照·港澳通行证（390×567）"),
+                                QStringLiteral("签证·小二寸（413×531）"),
+                                QStringLiteral("美国签证（600×600）")};
         QCOMPARE(Texts(sizes), names + QStringList({QStringLiteral("-"), printSheetText}));
         QVERIFY(Item(sizes, names[0])->isChecked());
         // The free cut has no print size for a sheet.
@@ -379,7 +383,8 @@ private slots:
         QTRY_VERIFY(sizes->isVisible());
         QTest::mouseClick(
             sizes, Qt::LeftButton, {},
-            sizes->actionGeometry(Item(sizes, QStringLiteral("身份证（358×441）"))).center());
+            sizes->actionGeometry(Item(sizes, QStringLiteral("身份证·社保卡（358×441）")))
+                .center());
         QTRY_VERIFY_WITH_TIMEOUT(detectorBuilt, 30000);
         QVERIFY(!detectorBuiltOnGuiThread);
         QCOMPARE(AppConfig->PhotoSize, QStringLiteral("idcard"));

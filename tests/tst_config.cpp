@@ -201,19 +201,27 @@ private slots:
     void photoSizeReadsByItsId_data() {
         QTest::addColumn<QByteArray>("line");
         QTest::addColumn<QString>("name");
-        QTest::newRow("one inch") << QByteArray("PhotoSize=1inch") << u"一寸（295×413）"_s;
-        QTest::newRow("ID card") << QByteArray("PhotoSize=idcard") << u"身份证（358×441）"_s;
-        QTest::newRow("unknown") << QByteArray("PhotoSize=3inch") << u"自由剪切"_s;
-        QTest::newRow("absent") << QByteArray() << u"自由剪切"_s;
+        QTest::addColumn<QSize>("pixels");
+        QTest::newRow("one inch") << QByteArray("PhotoSize=1inch") << u"一寸（295×413）"_s
+                                  << QSize(295, 413);
+        QTest::newRow("ID card") << QByteArray("PhotoSize=idcard") << u"身份证·社保卡（358×441）"_s
+                                 << QSize(358, 441);
+        // The key kept its name when the passport's photo became 33 x 48 mm.
+        QTest::newRow("passport") << QByteArray("PhotoSize=passport")
+                                  << u"护照·港澳通行证（390×567）"_s << QSize(390, 567);
+        QTest::newRow("unknown") << QByteArray("PhotoSize=3inch") << u"自由剪切"_s << QSize();
+        QTest::newRow("absent") << QByteArray() << u"自由剪切"_s << QSize();
     }
     void photoSizeReadsByItsId() {
         QFETCH(QByteArray, line);
         QFETCH(QString, name);
+        QFETCH(QSize, pixels);
         TemporaryProgramFolder folder;
         writeBytes(folder.file(u"config.ini"_s), "[Config]\n" + line + '\n');
         TConfig config;
         config.Load();
         QCOMPARE(PhotoSizeById(config.PhotoSize).Text(), name);
+        QCOMPARE(PhotoSizeById(config.PhotoSize).Pixels, pixels);
     }
 
     // The print sheet is on only as "1"; the file-size limit only as one of those offered,

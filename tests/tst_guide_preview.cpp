@@ -27,7 +27,7 @@ namespace {
 
 const QString freeCut = QStringLiteral("自由剪切");
 const QString oneInch = QStringLiteral("一寸（295×413）");
-const QString passport = QStringLiteral("护照（413×531）");
+const QString visa = QStringLiteral("签证·小二寸（413×531）");
 const QColor plainGrey(128, 128, 128);
 
 // The portrait of tests/data, scaled by scale and placed with its head's centre (as the
@@ -187,7 +187,7 @@ private slots:
     // Hidden or minimised, the window neither draws the guide nor looks for faces.
     void stopsWhileTheWindowIsHidden() {
         ShowCamera(PlainGrey());
-        ChooseSize(passport);
+        ChooseSize(visa);
         QVERIFY(Guide() && Watching());
         FForm->showMinimized();
         QTRY_VERIFY(!Watching());
@@ -289,7 +289,7 @@ private slots:
         TGuideOverlay guide(size, &preview);
         const QSize looked(320, 240);
         // Faces of the round numbers of a 320 x 240 picture's one-inch guide: the oval is
-        // 124.8 high about (160, 101.76); a box 83 high fills it.
+        // 126.72 high about (160, 102.72); a box 83 high all but fills it.
         const QRect good(119, 81, 83, 83);
         const QRect right(119 + 40, 81, 83, 83);
         QElapsedTimer clock;
@@ -326,9 +326,8 @@ private slots:
         QTest::newRow("low") << Portrait(1.2, 0, 60) << oneInch << u"请向上一点"_qs;
         QTest::newRow("high") << Portrait(1.2, 0, -60) << oneInch << u"请向下一点"_qs;
         QTest::newRow("too near") << Portrait(1.8, 0, 0) << oneInch << u"请离远一点"_qs;
-        // The passport's head share is larger: the same head is too small for it.
-        QTest::newRow("too far for a passport")
-            << Portrait(1.2, 0, 0) << passport << u"请靠近一点"_qs;
+        // The visa's head is larger in its photo: the same head is too small for it.
+        QTest::newRow("too far for a visa") << Portrait(1.2, 0, 0) << visa << u"请靠近一点"_qs;
         QTest::newRow("nobody") << PlainGrey() << oneInch << u"请正对镜头"_qs;
     }
 

@@ -56,8 +56,9 @@ void TestHeadGuide::guideOfEachSize_data() {
     }
 }
 
-// The frame is 80 % of the picture's height in the size's proportions, centred; a face whose
-// head fills the oval is framed by the cut dialog's rule exactly there.
+// The frame is 80 % of the picture's height in the size's proportions, centred, the oval where
+// the size's rule puts a head; a face whose head fills the oval is framed by the cut dialog's
+// face box rule exactly there.
 void TestHeadGuide::guideOfEachSize() {
     QFETCH(QString, size);
     QFETCH(QSizeF, picture);
@@ -68,9 +69,22 @@ void TestHeadGuide::guideOfEachSize() {
     QVERIFY2(near(guide.Frame,
                   QRectF((picture.width() - width) / 2, 0.1 * picture.height(), width, height)),
              qPrintable(text(guide.Frame)));
-    QVERIFY(std::abs(guide.Oval.height() - photo.HeadShare * height) < 1e-6);
-    QVERIFY(std::abs(guide.Oval.top() - guide.Frame.top() - photo.CrownGap * height) < 1e-6);
     QVERIFY(std::abs(guide.Oval.center().x() - picture.width() / 2) < 1e-6);
+    // In the photo's pixels, the oval's head keeps the size's rule: its height at the head
+    // band's middle when the face's width does not share the scale, within 5 % of the band
+    // when it does (an ordinary face may be too narrow for its height's band), its crown at
+    // the middle of the crown gap's band.
+    const TPhotoRule& rule = photo.Rule;
+    const double toPhoto = photo.Pixels.height() / height;
+    const double head = guide.Oval.height() * toPhoto;
+    const double crown = (guide.Oval.top() - guide.Frame.top()) * toPhoto;
+    if (rule.Head.Set() && !rule.FaceWidth.Set())
+        QVERIFY(std::abs(head - rule.Head.Middle()) < 1e-6);
+    if (rule.Head.Set())
+        QVERIFY2(rule.Head.Holds(head, 0.05 * rule.Head.Max), qPrintable(QString::number(head)));
+    if (rule.CrownGap.Set())
+        QVERIFY(std::abs(crown - rule.CrownGap.Middle()) < 1e-6);
+    QVERIFY(photo.Pixels.height() - (crown + head) >= rule.ChinAbove);
 
     // The face box of the oval's head is as wide as the oval and two thirds of its height;
     // scaled up a thousandfold, whole pixels come within a thousandth of the guide's.

@@ -4,6 +4,7 @@
 #include "tst_photo_support.h"
 
 #include "FaceDetector.h"
+#include "FaceLandmarks.h"
 #include "FrameKeys.h"
 #include "OnDemandModule.h"
 #include "PhotoSizes.h"
@@ -66,12 +67,15 @@ class TestPhotoSizes : public QObject {
     std::unique_ptr<QTemporaryDir> photos;
     std::unique_ptr<HeldFinder> finder;
 
-    // Lets the finder answer and waits until its answer has reached the dialog. On a busy
-    // machine the worker may not have asked yet, so it waits for the worker to end.
+    // Lets the finder answer and waits until its answer has reached the dialog, and the
+    // frame measured around the face after it. On a busy machine the worker may not have
+    // asked yet, so it waits for the worker to end.
     void answer() {
         finder->release.release();
-        QVERIFY(QThreadPool::globalInstance()->waitForDone(30000));
-        QCoreApplication::sendPostedEvents();
+        for (int worker = 0; worker < 2; ++worker) {
+            QVERIFY(QThreadPool::globalInstance()->waitForDone(30000));
+            QCoreApplication::sendPostedEvents();
+        }
     }
 
 private slots:
@@ -105,6 +109,12 @@ void TestPhotoSizes::init() {
     photos = std::make_unique<QTemporaryDir>();
     finder = std::make_unique<HeldFinder>();
     finder->install();
+    // The faces here are boxes on drawn quarters, not heads: framed from the box alone.
+    FaceLandmarks::SetLandmarkSeam([](const QImage&, const QRect&) {
+        FaceLandmarks::TLandmarks none;
+        none.Error = QStringLiteral("no landmarks module");
+        return none;
+    });
     app.clearBoxes();
 }
 
@@ -114,6 +124,7 @@ void TestPhotoSizes::cleanup() {
     finder->release.release(100);
     QVERIFY(QThreadPool::globalInstance()->waitForDone(30000));
     FaceDetector::SetFaceFinderSeam({});
+    FaceLandmarks::SetLandmarkSeam({});
     finder.reset();
     photos.reset();
     cache.reset();
@@ -127,29 +138,35 @@ void TestPhotoSizes::portraitFrame_data() {
     QTest::addColumn<QRect>("picture");
     QTest::addColumn<QRectF>("frame");
     const QRect vga(0, 0, 640, 480);
-    // Passport: head 150 is 75 % of 200; top 8 % of 200 above the crown at 100.
-    QTest::newRow("passport in the middle")
-        << face640 << "passport" << vga
-        << QRectF(320 - 200 * 413 / 531.0 / 2, 84, 200 * 413 / 531.0, 200);
-    // ID card: head 150 is 67 % of 223.88; the gap 4 % of it, 8.955, above the crown at 100.
+    // Each rule placed on a head of ordinary proportions (TypicalHeadInPhoto): the visa's
+    // head 34 mm (401.57 px) of its 531 px, its crown 4 mm (47.24 px) below the top. The head
+    // of 150 from row 100 gives a frame of 531 / 401.57 x 150 = 198.34, its top 17.65 above
+    // the crown.
+    const double visa = 150 / (34 / 25.4 * 300);
+    QTest::newRow("visa in the middle")
+        << face640 << "visa" << vga
+        << QRectF(320 - 413 * visa / 2, 100 - 4 / 25.4 * 300 * visa, 413 * visa, 531 * visa);
+    // ID card: the face 207 px wide; an ordinary head is 2.1 / 1.27 as tall, 342.3 px, its
+    // crown 14 px below the top.
+    const double card = 150 / (207 * 2.1 / 1.27);
     QTest::newRow("ID card") << face640 << "idcard" << vga
-                             << QRectF(320 - 223.8806 * 358 / 441 / 2, 100 - 8.9552,
-                                       223.8806 * 358 / 441, 223.8806);
-    // One inch, a face of 60 at the top left: the frame would start above and left of the
-    // picture, and is moved in.
-    QTest::newRow("clamped at the top and left")
-        << QRect(10, 20, 60, 60) << "1inch" << vga << QRectF(0, 0, 138.4615 * 295 / 413, 138.4615);
+                             << QRectF(320 - 358 * card / 2, 100 - 14 * card, 358 * card,
+                                       441 * card);
+    // One inch, a face of 60 at the top left: the head 90 is 66 % of 136.36; the frame would
+    // start above and left of the picture, and is moved in.
+    QTest::newRow("clamped at the top and left") << QRect(10, 20, 60, 60) << "1inch" << vga
+                                                 << QRectF(0, 0, 90 / 0.66 * 295 / 413, 90 / 0.66);
     QTest::newRow("clamped at the bottom and right")
         << QRect(600, 430, 40, 40) << "1inch" << vga
-        << QRectF(640 - 92.3077 * 295 / 413, 480 - 92.3077, 92.3077 * 295 / 413, 92.3077);
-    // Two inch around a face of 250 on 640 x 480: 576.9 tall, shrunk to the picture's
+        << QRectF(640 - 60 / 0.66 * 295 / 413, 480 - 60 / 0.66, 60 / 0.66 * 295 / 413, 60 / 0.66);
+    // Two inch around a face of 250 on 640 x 480: 568.2 tall, shrunk to the picture's
     // height about its centre, then moved down to the top edge.
     QTest::newRow("larger than the picture shrinks")
         << QRect(200, 150, 250, 250) << "2inch" << vga
         << QRectF(325 - 480 * 413 / 579.0 / 2, 0, 480 * 413 / 579.0, 480);
-    // 93.3 x 120 about (50, 120.4) in a picture 80 wide: as wide as the picture.
-    QTest::newRow("narrow picture") << QRect(20, 100, 60, 60) << "passport" << QRect(0, 0, 80, 400)
-                                    << QRectF(0, 68.9714, 80, 80 * 531 / 413.0);
+    // The visa's 92.6 x 119 about (50, 118.9) in a picture 80 wide: as wide as the picture.
+    QTest::newRow("narrow picture") << QRect(20, 100, 60, 60) << "visa" << QRect(0, 0, 80, 400)
+                                    << QRectF(0, 67.4864, 80, 80 * 531 / 413.0);
 }
 
 void TestPhotoSizes::portraitFrame() {
@@ -329,17 +346,18 @@ void TestPhotoSizes::faceFoundFirstPlacesTheFrame() {
     QVERIFY(!form.shp1->isVisible());
     answer();
 
-    // Around the largest face: the passport frame (242.2, 84, 155.6, 200) of the snapshot on
-    // the preview, 298 / 640 across and 222 / 480 down.
+    // Around the largest face: the passport frame (238.8, 80.3, 162.4, 236.1) of the snapshot
+    // (an ordinary head 63.5 % of its height, its crown 8.3 % below the top) on the preview,
+    // 298 / 640 across and 222 / 480 down.
     QVERIFY(form.shp1->isVisible());
-    QCOMPARE(frameOf(form), QRect(19 + 113, 24 + 39, 73, 93));
+    QCOMPARE(frameOf(form), QRect(19 + 112, 24 + 37, 75, 109));
     verifyRatio(frameOf(form), sized("passport"), form.img1->size(), snapshot.size());
     QTest::mouseClick(form.btnPhotoOk, Qt::LeftButton);
-    QCOMPARE(photoOf(form).size(), QSize(413, 531));
+    QCOMPARE(photoOf(form).size(), QSize(390, 567));
     // The face's quarters meet in the photo's middle column, below its top.
     const QImage photo = rgb(photoOf(form));
     QCOMPARE(photo.pixelColor(100, 10), topLeftColour);
-    QCOMPARE(photo.pixelColor(313, 10), topRightColour);
+    QCOMPARE(photo.pixelColor(290, 10), topRightColour);
     QCOMPARE(photo.pixelColor(100, 520), bottomLeftColour);
 }
 
@@ -453,6 +471,7 @@ void TestPhotoSizes::photoHasTheSizesPixelsAndDpi() {
 // shoulders, and the saved photo is 295 x 413 at 300 dpi.
 void TestPhotoSizes::realFaceIsFramed() {
     FaceDetector::SetFaceFinderSeam({});
+    FaceLandmarks::SetLandmarkSeam({});
     SetProgramFileFolders({QStringLiteral(MODULE_FOLDER)});
     AppConfig->PhotoSize = QStringLiteral("1inch");
     AppConfig->PhotoPath = photos->path();

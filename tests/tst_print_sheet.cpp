@@ -99,9 +99,19 @@ void TestPrintSheet::layoutOfEachSize_data() {
     // Portrait 3 x 4 against landscape 5 x 2, at 350 dpi.
     QTest::newRow("ID card") << "idcard" << QSize(1400, 2100) << 3 << 4 << QPoint(135, 126)
                              << QPoint(135 + 2 * 386, 126 + 3 * 469) << 42 << 28;
+    // Portrait 4 x 4 against landscape 6 x 2; the grid 1112 x 1584.
+    QTest::newRow("small one inch")
+        << "small1inch" << QSize(1200, 1800) << 4 << 4 << QPoint(44, 108)
+        << QPoint(44 + 3 * 284, 108 + 3 * 402) << 36 << 24;
+    // 33 x 48 mm: 4 x 1 against 2 x 2, a tie: landscape; the grid 1632 x 567.
+    QTest::newRow("passport, a tie") << "passport" << QSize(1800, 1200) << 4 << 1 << QPoint(84, 316)
+                                     << QPoint(84 + 3 * 414, 316) << 36 << 24;
     // Landscape 4 x 2 against portrait 2 x 3.
-    QTest::newRow("passport") << "passport" << QSize(1800, 1200) << 4 << 2 << QPoint(38, 57)
-                              << QPoint(38 + 3 * 437, 57 + 555) << 36 << 24;
+    QTest::newRow("visa") << "visa" << QSize(1800, 1200) << 4 << 2 << QPoint(38, 57)
+                          << QPoint(38 + 3 * 437, 57 + 555) << 36 << 24;
+    // 2 x 2 inches: 2 x 1 either way: landscape.
+    QTest::newRow("United States, a tie") << "us" << QSize(1800, 1200) << 2 << 1 << QPoint(288, 300)
+                                          << QPoint(288 + 624, 300) << 36 << 24;
 }
 
 void TestPrintSheet::layoutOfEachSize() {
@@ -273,7 +283,7 @@ void TestPrintSheet::sheetFailureKeepsThePhoto() {
              qPrintable(app.errors.front()));
     QVERIFY(app.errors.front().contains(QStringLiteral("portrait_排版.BMP")));
     QCOMPARE(QImage(places->Photos.filePath(QStringLiteral("portrait.BMP"))).size(),
-             QSize(413, 531));
+             QSize(390, 567));
     QVERIFY(QFileInfo(places->Photos.filePath(QStringLiteral("portrait_排版.BMP"))).isDir());
     // The name stays for another try.
     QCOMPARE(form->edtName->text(), QStringLiteral("portrait"));

@@ -1,0 +1,3 @@
+#include "FramingLog.h"
+
+Q_LOGGING_CATEGORY(lcFraming, "lanye.framing", QtWarningMsg)
