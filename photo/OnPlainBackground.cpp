@@ -101,9 +101,9 @@ public:
 
     // The share of the window that the weights fill, 0 ... 1 away from the picture's edges.
     float Share(size_t pixel) const { return FSums[pixel * channels + 3] / FWindow; }
-    // The weighted pixels' colour; only where Share is above 0.
+    // The weighted pixels' colour; only where Share is above noShare.
     float Colour(size_t pixel, int c) const {
-        return FSums[pixel * channels + c] / FSums[pixel * channels + 3];
+        return std::clamp(FSums[pixel * channels + c] / FSums[pixel * channels + 3], 0.0f, 255.0f);
     }
 
 private:
@@ -113,12 +113,19 @@ private:
 
 // Below this share of weight in the near window, the wider one tells the colour.
 constexpr float enoughNearby = 0.15f;
+// Below this share, a window holds none of the weighted pixels: the running sums keep a
+// rounding residue where they passed some, and the ratio of two residues is any colour.
+constexpr float noShare = 1e-3f;
+// How far the person's colour solved from a pixel may lie beyond the pixel's own colour and
+// the person's nearby, which holds a little of the edge itself.
+constexpr float beyondNear = 6.0f;
 
 // The colour around pixel i by the near window, or the wide one where the near has too
 // little weight; otherwise the pixel's own.
 float Around(const TColourAround& near, const TColourAround& wide, size_t i, int c, float own) {
-    const float nearShare = std::min(1.0f, std::max(0.0f, near.Share(i)) / enoughNearby);
-    if (wide.Share(i) <= 1e-6f)
+    const float nearShare =
+        near.Share(i) < noShare ? 0 : std::min(1.0f, near.Share(i) / enoughNearby);
+    if (wide.Share(i) < noShare)
         return nearShare > 0 ? near.Colour(i, c) : own;
     return (nearShare > 0 ? nearShare * near.Colour(i, c) : 0) +
            (1 - nearShare) * wide.Colour(i, c);
@@ -172,14 +179,19 @@ QImage OnPlainBackground(const QImage& picture, const QImage& alpha, QColor colo
             const float solved = std::clamp((opacity - 0.5f) / 0.4f, 0.0f, 1.0f);
             std::array<int, 3> mixed{};
             for (int c = 0; c < 3; ++c) {
-                // aF = I - (1 - a)B, kept within what a person's colour of 0 ... 255 gives;
-                // with no background near enough to tell, the pixel is the person's own.
+                // aF = I - (1 - a)B; F kept between the pixel's own colour and the person's
+                // nearby, give or take a few levels, where a right B puts it: a wrong B gives
+                // no colour of its own. With no background near enough to tell, the pixel is
+                // the person's own.
                 const float behind = Around(nearBackground, wideBackground, i, c, seen[c]);
+                const float near = Around(nearPerson, widePerson, i, c, seen[c]);
                 const float fromPixel =
-                    std::clamp(seen[c] - (1 - opacity) * behind, 0.0f, 255.0f * opacity);
-                const float fromNear = opacity * Around(nearPerson, widePerson, i, c, seen[c]);
+                    std::clamp(seen[c] - (1 - opacity) * behind,
+                               opacity * std::max(0.0f, std::min(seen[c], near) - beyondNear),
+                               opacity * std::min(255.0f, std::max(seen[c], near) + beyondNear));
+                const float fromNear = opacity * near;
                 const float front = solved * fromPixel + (1 - solved) * fromNear;
-                mixed[c] = std::min(255, int(std::lround(front + (1 - opacity) * target[c])));
+                mixed[c] = std::clamp(int(std::lround(front + (1 - opacity) * target[c])), 0, 255);
             }
             out[x] = qRgb(mixed[0], mixed[1], mixed[2]);
         }

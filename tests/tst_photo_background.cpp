@@ -13,6 +13,7 @@
 #include "PhotoSizes.h"
 #include "PictureRegion.h"
 #include "PortraitFrame.h"
+#include "StandardPhoto.h"
 #include "TButton.h"
 #include "TEdit.h"
 #include "TPanel.h"
@@ -114,6 +115,61 @@ bool wallTinted(QRgb pixel) {
     return (g > r + 40 && g > b + 40) || (r > g + 60 && b > g + 60);
 }
 
+// The picture with each channel as f gives it of the channel's value.
+template <typename F> QImage recoloured(const QImage& picture, F f) {
+    QImage out = picture.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < out.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < out.width(); ++x)
+            line[x] = qRgb(std::clamp(int(f(qRed(line[x]))), 0, 255),
+                           std::clamp(int(f(qGreen(line[x]))), 0, 255),
+                           std::clamp(int(f(qBlue(line[x]))), 0, 255));
+    }
+    return out;
+}
+
+// One channel (0 red, 1 green, 2 blue) of a picture as a grey picture.
+QImage channelOf(const QImage& picture, int channel) {
+    QImage grey(picture.size(), QImage::Format_Grayscale8);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb p = picture.pixel(x, y);
+            grey.scanLine(y)[x] = uchar(channel == 0   ? qRed(p)
+                                        : channel == 1 ? qGreen(p)
+                                                       : qBlue(p));
+        }
+    return grey;
+}
+
+// The pixels of photo whose colour is foreign: a channel more than tolerance outside
+// what the original photo's pixels within radius and the colour span. Any mix of the
+// pixels near it, of a person's colour solved from them and of the colour lies within.
+int foreignPixels(const QImage& photo, const QImage& original, QColor colour, int radius,
+                  int tolerance, QPoint* first = nullptr) {
+    const int target[3] = {colour.red(), colour.green(), colour.blue()};
+    QImage lowest[3], highest[3];
+    for (int c = 0; c < 3; ++c) {
+        const QImage channel = channelOf(original, c);
+        lowest[c] = spread(channel, radius, false);
+        highest[c] = spread(channel, radius, true);
+    }
+    int foreign = 0;
+    for (int y = 0; y < photo.height(); ++y)
+        for (int x = 0; x < photo.width(); ++x) {
+            const QRgb p = photo.pixel(x, y);
+            const int got[3] = {qRed(p), qGreen(p), qBlue(p)};
+            bool outside = false;
+            for (int c = 0; c < 3; ++c) {
+                const int low = std::min<int>(lowest[c].constScanLine(y)[x], target[c]);
+                const int high = std::max<int>(highest[c].constScanLine(y)[x], target[c]);
+                outside = outside || got[c] < low - tolerance || got[c] > high + tolerance;
+            }
+            if (outside && foreign++ == 0 && first)
+                *first = {x, y};
+        }
+    return foreign;
+}
+
 // A segmentation that answers the part of the snapshot it is asked about with the same
 // part of a mask, and counts its calls; with hold, each call waits for a release: of the
 // held part's size, its own, of another size, the first.
@@ -188,6 +244,8 @@ private slots:
     void photoOnTheColour();
     void originalIsTodaysPhoto_data();
     void originalIsTodaysPhoto();
+    void noForeignColours_data();
+    void noForeignColours();
     void newerCutWins();
     void missingModelKeepsTheOriginal();
 };
@@ -415,6 +473,69 @@ void TestPhotoBackground::originalIsTodaysPhoto() {
     }
     QCOMPARE(fileBytes(SnapshotFileName()).left(2), QByteArray("BM"));
     QCOMPARE(rgb(QImage(SnapshotFileName(), "BMP")), rgb(photo));
+}
+
+void TestPhotoBackground::noForeignColours_data() {
+    QTest::addColumn<QString>("picture");
+    QTest::addColumn<QString>("size");
+    QTest::addColumn<QColor>("colour");
+    QTest::addColumn<bool>("network");
+    const struct {
+        const char* Picture;
+        const char* Size;
+        QColor Colour;
+    } rows[] = {
+        {"dark", "1inch", blue},
+        {"dark", "2inch", QColor(Qt::red)},
+        {"dark", "passport", Qt::white},
+        {"over-exposed", "1inch", Qt::white},
+        {"over-exposed", "idcard", blue},
+        {"over-exposed", "2inch", QColor(Qt::red)},
+        {"busy", "1inch", QColor(Qt::red)},
+        {"busy", "passport", blue},
+    };
+    for (const auto& row : rows)
+        for (const bool network : {false, true})
+            QTest::addRow("%s, %s, %s, %s", row.Picture, row.Size, qPrintable(row.Colour.name()),
+                          network ? "the network" : "the drawn mask")
+                << row.Picture << row.Size << row.Colour << network;
+}
+
+// Darkened, over-exposed, before a busy wall, with the drawn mask and with the network's:
+// every pixel of the photo on a colour is a mix of the photo's own pixels near it and the
+// colour, never a speck or streak of a colour that is neither.
+void TestPhotoBackground::noForeignColours() {
+    QFETCH(QString, picture);
+    QFETCH(QString, size);
+    QFETCH(QColor, colour);
+    QFETCH(bool, network);
+    const QImage portrait =
+        QImage(QStringLiteral(PORTRAIT_FIXTURE)).convertToFormat(QImage::Format_RGB32);
+    const QImage pixels = picture == QLatin1String("dark")
+                              ? recoloured(portrait, [](int v) { return v / 4; })
+                          : picture == QLatin1String("over-exposed")
+                              ? recoloured(portrait, [](int v) { return v * 3; })
+                              : snapshot;
+    if (network) {
+        PersonSegmentation::SetSegmentationSeam({});
+        SetProgramFileFolders({QStringLiteral(SEGMENT_BUILD_DIR)});
+    } else {
+        seam->Snapshot = pixels;
+    }
+    const TPhotoSize& chosen = PhotoSizeById(size);
+    const QRect region = WithRatio(QRect(170, 0, 300, 480), chosen.Ratio());
+    const TBackgroundCut cut = CutOnBackground(pixels, region, chosen, colour);
+    QVERIFY2(cut.Error.isEmpty(), qPrintable(cut.Error));
+    const QImage photo = rgb(cut.Photo);
+    const QImage original = rgb(StandardPhoto(pixels, region, chosen));
+    QCOMPARE(photo.size(), chosen.Pixels);
+    QPoint first;
+    const int foreign = foreignPixels(photo, original, colour, photo.height() / 15, 6, &first);
+    QVERIFY2(foreign == 0, qPrintable(QStringLiteral("%1 foreign pixels, the first at %2, %3: %4")
+                                          .arg(foreign)
+                                          .arg(first.x())
+                                          .arg(first.y())
+                                          .arg(photo.pixelColor(first).name())));
 }
 
 // Two cuts in a row: the dialog stays usable while they run, a busy cursor over the panel,
