@@ -5,11 +5,13 @@
 #include "tst_photo_support.h"
 
 #include "BackgroundCut.h"
+#include "ClosedFormMatting.h"
 #include "FaceDetector.h"
 #include "OnDemandModule.h"
 #include "OnPlainBackground.h"
 #include "PersonSegmentation.h"
 #include "PhotoBackgrounds.h"
+#include "PhotoMask.h"
 #include "PhotoSizes.h"
 #include "PictureRegion.h"
 #include "PortraitFrame.h"
@@ -171,15 +173,15 @@ int foreignPixels(const QImage& photo, const QImage& original, QColor colour, in
 }
 
 // A segmentation that answers the part of the snapshot it is asked about with the same
-// part of a mask, and counts its calls; with hold, each call waits for a release: of the
-// held part's size, its own, of another size, the first.
+// part of a mask, and counts its calls; with hold, each call waits for a release: of one of
+// the held parts' sizes, its own, of another size, the first.
 struct MaskSeam {
     QImage Snapshot;
     QImage Mask;
     bool Hold = false;
     QSemaphore Releases[2];
     std::atomic<int> Calls{0};
-    QSize HeldPart;
+    QList<QSize> HeldParts;
     std::mutex Mutex;
 
     void install() {
@@ -187,7 +189,7 @@ struct MaskSeam {
             ++Calls;
             if (Hold) {
                 std::unique_lock lock(Mutex);
-                const bool held = part.size() == HeldPart;
+                const bool held = HeldParts.contains(part.size());
                 lock.unlock();
                 Releases[held ? 1 : 0].acquire();
             }
@@ -246,6 +248,7 @@ private slots:
     void originalIsTodaysPhoto();
     void noForeignColours_data();
     void noForeignColours();
+    void edgesAgainstTheTruth();
     void newerCutWins();
     void missingModelKeepsTheOriginal();
 };
@@ -372,7 +375,8 @@ void TestPhotoBackground::photoOnTheColour() {
     const QRect frameInside = frameOf(form).adjusted(1, 1, -1, -1);
     QTest::mouseClick(form.btnPhotoOk, Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!photoOf(form).isNull(), 20000);
-    QCOMPARE(seam->Calls.load(), network ? 0 : 1);
+    // The whole part, and the closer look at the head.
+    QCOMPARE(seam->Calls.load(), network ? 0 : 2);
     QVERIFY(app.messages.isEmpty());
     const QImage photo = rgb(photoOf(form));
     QCOMPARE(photo.size(), QSize(295, 413));
@@ -417,9 +421,10 @@ void TestPhotoBackground::photoOnTheColour() {
         QVERIFY(tinted < edge / 25);
     } else {
         // No ring: at most a few lone pixels of the edge, where a stripe's own colour
-        // differs most from the wall's around it.
+        // differs most from the wall's around it, or where a window of the matting holds
+        // hair and both stripes, three colours that no line through colour space joins.
         QCOMPARE(notColour, 0);
-        QVERIFY(tinted <= edge / 1000);
+        QVERIFY(tinted <= edge / 300);
     }
     // The snapshot file holds it, and it saves at the size's dpi.
     QCOMPARE(rgb(QImage(SnapshotFileName(), "BMP")), photo);
@@ -538,6 +543,47 @@ void TestPhotoBackground::noForeignColours() {
                                           .arg(photo.pixelColor(first).name())));
 }
 
+// The portrait before the busy wall was laid by the drawn mask, so that mask is the truth
+// of this picture: within three pixels of the person's outline, the network's two looks,
+// matted, put fewer pixels on the wrong side than its one look at the whole part did.
+void TestPhotoBackground::edgesAgainstTheTruth() {
+    PersonSegmentation::SetSegmentationSeam({});
+    SetProgramFileFolders({QStringLiteral(SEGMENT_BUILD_DIR)});
+    const TPhotoSize& chosen = PhotoSizeById(QStringLiteral("1inch"));
+    const QRect region = WithRatio(QRect(170, 0, 300, 480), chosen.Ratio());
+    const QImage photo = rgb(StandardPhoto(snapshot, region, chosen));
+    const auto atPhoto = [&](const QImage& alpha, const QRect& part) {
+        return alpha.copy(region.translated(-part.topLeft()))
+            .scaled(chosen.Pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+            .convertToFormat(QImage::Format_Grayscale8);
+    };
+    const QImage truth = atPhoto(mask, snapshot.rect());
+    const QRect part = SegmentedPart(region, snapshot.size());
+    const PersonSegmentation::TMask once = PersonSegmentation::PersonMask(snapshot.copy(part));
+    QVERIFY2(once.Error.isEmpty(), qPrintable(once.Error));
+    const TPhotoMask matted = PhotoAlpha(snapshot, region, photo);
+    QVERIFY2(matted.Error.isEmpty(), qPrintable(matted.Error));
+    QCOMPARE(matted.Alpha.size(), chosen.Pixels);
+
+    const QImage outside = spread(truth, 3, true), inside = spread(truth, 3, false);
+    const auto wrongSide = [&](const QImage& alpha) {
+        int wrong = 0, edge = 0;
+        for (int y = 0; y < truth.height(); ++y)
+            for (int x = 0; x < truth.width(); ++x)
+                if (outside.constScanLine(y)[x] >= 128 && inside.constScanLine(y)[x] < 128) {
+                    ++edge;
+                    wrong +=
+                        (truth.constScanLine(y)[x] >= 128) != (alpha.constScanLine(y)[x] >= 128);
+                }
+        return double(wrong) / edge;
+    };
+    const double before = wrongSide(atPhoto(once.Alpha, part));
+    const double after = wrongSide(matted.Alpha);
+    qInfo() << "on the wrong side within three pixels of the outline: one look" << before
+            << "two looks, matted" << after;
+    QVERIFY(after < before * 0.95);
+}
+
 // Two cuts in a row: the dialog stays usable while they run, a busy cursor over the panel,
 // and the newer one's photo is shown even when the older one ends last.
 void TestPhotoBackground::newerCutWins() {
@@ -558,7 +604,9 @@ void TestPhotoBackground::newerCutWins() {
     QVERIFY(form.shp1->isVisible());
     {
         std::lock_guard lock(seam->Mutex);
-        seam->HeldPart = SegmentedPart(regionUnder(form, second), snapshot.size()).size();
+        const QRect region = regionUnder(form, second);
+        seam->HeldParts = {SegmentedPart(region, snapshot.size()).size(),
+                           CloserPart(region, snapshot.size()).size()};
     }
     QTest::mouseClick(form.btnPhotoOk, Qt::LeftButton);
     QTRY_COMPARE(seam->Calls.load(), 2);
@@ -566,11 +614,11 @@ void TestPhotoBackground::newerCutWins() {
         snapshot.copy(regionUnder(form, second))
             .scaled(QSize(295, 413), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 
-    seam->Releases[1].release();
+    seam->Releases[1].release(2); // both looks of the newer cut
     QTRY_VERIFY_WITH_TIMEOUT(!photoOf(form).isNull(), 20000);
     QCOMPARE(rgb(photoOf(form)), rgb(expected));
     QVERIFY(!form.Panel1->testAttribute(Qt::WA_SetCursor));
-    seam->Releases[0].release();
+    seam->Releases[0].release(2);
     QVERIFY(QThreadPool::globalInstance()->waitForDone(30000));
     QCoreApplication::sendPostedEvents();
     QCOMPARE(rgb(photoOf(form)), rgb(expected));
