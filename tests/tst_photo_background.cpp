@@ -545,7 +545,9 @@ void TestPhotoBackground::noForeignColours() {
 
 // The portrait before the busy wall was laid by the drawn mask, so that mask is the truth
 // of this picture: within three pixels of the person's outline, the network's two looks,
-// matted, put fewer pixels on the wrong side than its one look at the whole part did.
+// matted, put fewer pixels on the wrong side than its one look at the whole part did, and
+// on red the three pixels just outside the person are the colour but for a few levels, with
+// fewer far from it than the one look leaves.
 void TestPhotoBackground::edgesAgainstTheTruth() {
     PersonSegmentation::SetSegmentationSeam({});
     SetProgramFileFolders({QStringLiteral(SEGMENT_BUILD_DIR)});
@@ -582,6 +584,31 @@ void TestPhotoBackground::edgesAgainstTheTruth() {
     qInfo() << "on the wrong side within three pixels of the outline: one look" << before
             << "two looks, matted" << after;
     QVERIFY(after < before * 0.95);
+
+    const QImage ring = spread(truth, 3, true);
+    const auto offRed = [&](const QImage& cut, int* far) {
+        double sum = 0;
+        int pixels = 0;
+        for (int y = 0; y < truth.height(); ++y)
+            for (int x = 0; x < truth.width(); ++x)
+                if (truth.constScanLine(y)[x] == 0 && ring.constScanLine(y)[x] > 0) {
+                    const QRgb p = cut.pixel(x, y);
+                    const int off = 255 - qRed(p) + qGreen(p) + qBlue(p);
+                    sum += off;
+                    ++pixels;
+                    *far += off > 30;
+                }
+        return sum / pixels;
+    };
+    int farBefore = 0, farAfter = 0;
+    const double meanBefore =
+        offRed(OnPlainBackground(photo, atPhoto(once.Alpha, part), Qt::red), &farBefore);
+    const double meanAfter =
+        offRed(rgb(CutOnBackground(snapshot, region, chosen, Qt::red).Photo), &farAfter);
+    qInfo() << "just outside the person on red, levels off: one look" << meanBefore << "mean,"
+            << farBefore << "over 30; the cut" << meanAfter << "mean," << farAfter << "over 30";
+    QVERIFY(meanAfter < 8);
+    QVERIFY(farAfter < farBefore * 0.75);
 }
 
 // Two cuts in a row: the dialog stays usable while they run, a busy cursor over the panel,
