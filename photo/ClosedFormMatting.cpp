@@ -112,13 +112,15 @@ QImage ClosedFormAlpha(const QImage& picture, const TTrimap& trimap) {
 
     // The unknowns' rows; the sure pixels' columns go to the right-hand side.
     const int n = int(unknowns.size());
-    Eigen::SparseMatrix<double, Eigen::RowMajor> system(n, n);
+    // Solved in single precision: alpha needs three digits, and it halves what each
+    // iteration reads.
+    Eigen::SparseMatrix<float, Eigen::RowMajor> system(n, n);
     system.reserve(Eigen::Index(n) * stencilSide * stencilSide);
-    Eigen::VectorXd right(n), guess(n);
+    Eigen::VectorXf right(n), guess(n);
     for (int row = 0; row < n; ++row) {
         const QPoint p = unknowns[size_t(row)];
-        guess[row] = known(p.x(), p.y());
-        right[row] = guessWeight * guess[row];
+        guess[row] = float(known(p.x(), p.y()));
+        double sum = guessWeight * guess[row];
         system.startVec(row);
         for (int s = 0; s < stencilSide * stencilSide; ++s) {
             const int x = p.x() + s % stencilSide - reach, y = p.y() + s / stencilSide - reach;
@@ -130,10 +132,11 @@ QImage ClosedFormAlpha(const QImage& picture, const TTrimap& trimap) {
                 continue;
             const int column = number[at(x, y)];
             if (column >= 0)
-                system.insertBack(row, column) = value;
+                system.insertBack(row, column) = float(value);
             else
-                right[row] -= value * known(x, y);
+                sum -= value * known(x, y);
         }
+        right[row] = float(sum);
     }
     system.finalize();
 
@@ -141,11 +144,11 @@ QImage ClosedFormAlpha(const QImage& picture, const TTrimap& trimap) {
     solver.setTolerance(tolerance);
     solver.setMaxIterations(maxIterations);
     solver.compute(system);
-    const Eigen::VectorXd solved = solver.solveWithGuess(right, guess);
+    const Eigen::VectorXf solved = solver.solveWithGuess(right, guess);
     for (int row = 0; row < n; ++row) {
         const QPoint p = unknowns[size_t(row)];
         alpha.scanLine(p.y())[p.x()] =
-            uchar(std::lround(std::clamp(solved[row], 0.0, 1.0) * 255.0));
+            uchar(std::lround(std::clamp(solved[row], 0.0f, 1.0f) * 255.0));
     }
     return alpha;
 }
