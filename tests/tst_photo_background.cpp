@@ -27,6 +27,7 @@
 #include <QThreadPool>
 #include <atomic>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <mutex>
 
@@ -91,22 +92,32 @@ bool near(const QColor& a, const QColor& b) {
            std::abs(a.blue() - b.blue()) <= 1;
 }
 
-// The largest (or smallest) value of a grey picture within radius pixels each way.
+// The largest (or smallest) value of a grey picture within radius pixels each way: a
+// window sliding along the rows, then the columns, keeping the candidates in a deque.
 QImage spread(const QImage& grey, int radius, bool largest) {
     QImage out = grey;
+    const auto better = [largest](int a, int b) { return largest ? a >= b : a <= b; };
     for (int pass = 0; pass < 2; ++pass) {
         const QImage in = out;
-        for (int y = 0; y < in.height(); ++y)
-            for (int x = 0; x < in.width(); ++x) {
-                int value = in.constScanLine(y)[x];
-                for (int d = -radius; d <= radius; ++d) {
-                    const int px = pass == 0 ? std::clamp(x + d, 0, in.width() - 1) : x;
-                    const int py = pass == 1 ? std::clamp(y + d, 0, in.height() - 1) : y;
-                    const int other = in.constScanLine(py)[px];
-                    value = largest ? std::max(value, other) : std::min(value, other);
+        const int lines = pass == 0 ? in.height() : in.width();
+        const int length = pass == 0 ? in.width() : in.height();
+        for (int line = 0; line < lines; ++line) {
+            const auto value = [&](int i) {
+                return pass == 0 ? in.constScanLine(line)[i] : in.constScanLine(i)[line];
+            };
+            std::deque<int> candidates;
+            for (int i = 0, next = 0; i < length; ++i) {
+                for (; next < length && next <= i + radius; ++next) {
+                    while (!candidates.empty() && better(value(next), value(candidates.back())))
+                        candidates.pop_back();
+                    candidates.push_back(next);
                 }
-                out.scanLine(y)[x] = uchar(value);
+                while (candidates.front() < i - radius)
+                    candidates.pop_front();
+                (pass == 0 ? out.scanLine(line)[i] : out.scanLine(i)[line]) =
+                    uchar(value(candidates.front()));
             }
+        }
     }
     return out;
 }
