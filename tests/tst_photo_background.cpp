@@ -509,15 +509,21 @@ void TestPhotoBackground::noForeignColours_data() {
         {"over-exposed", "2inch", QColor(Qt::red)},
         {"busy", "1inch", QColor(Qt::red)},
         {"busy", "passport", blue},
+        {"busy, three times as large", "1inch", QColor(Qt::red)},
     };
     for (const auto& row : rows)
         for (const bool network : {false, true})
-            QTest::addRow("%s, %s, %s, %s", row.Picture, row.Size, qPrintable(row.Colour.name()),
-                          network ? "the network" : "the drawn mask")
-                << row.Picture << row.Size << row.Colour << network;
+            // The drawn mask's seam finds only parts at the picture's own scale; this large a
+            // region is segmented at the photo's.
+            if (network || std::strcmp(row.Picture, "busy, three times as large") != 0)
+                QTest::addRow("%s, %s, %s, %s", row.Picture, row.Size,
+                              qPrintable(row.Colour.name()),
+                              network ? "the network" : "the drawn mask")
+                    << row.Picture << row.Size << row.Colour << network;
 }
 
-// Darkened, over-exposed, before a busy wall, with the drawn mask and with the network's:
+// Darkened, over-exposed, before a busy wall (also three times as large, segmented at the
+// photo's scale), with the drawn mask and with the network's:
 // every pixel of the photo on a colour is a mix of the photo's own pixels near it and the
 // colour, never a speck or streak of a colour that is neither.
 void TestPhotoBackground::noForeignColours() {
@@ -527,11 +533,14 @@ void TestPhotoBackground::noForeignColours() {
     QFETCH(bool, network);
     const QImage portrait =
         QImage(QStringLiteral(PORTRAIT_FIXTURE)).convertToFormat(QImage::Format_RGB32);
-    const QImage pixels = picture == QLatin1String("dark")
-                              ? recoloured(portrait, [](int v) { return v / 4; })
-                          : picture == QLatin1String("over-exposed")
-                              ? recoloured(portrait, [](int v) { return v * 3; })
-                              : snapshot;
+    const QImage pixels =
+        picture == QLatin1String("dark") ? recoloured(portrait, [](int v) { return v / 4; })
+        : picture == QLatin1String("over-exposed")
+            ? recoloured(portrait, [](int v) { return v * 3; })
+        : picture == QLatin1String("busy")
+            ? snapshot
+            : snapshot.scaled(snapshot.size() * 3, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const int scale = pixels.width() / snapshot.width();
     if (network) {
         PersonSegmentation::SetSegmentationSeam({});
         SetProgramFileFolders({QStringLiteral(SEGMENT_BUILD_DIR)});
@@ -539,7 +548,7 @@ void TestPhotoBackground::noForeignColours() {
         seam->Snapshot = pixels;
     }
     const TPhotoSize& chosen = PhotoSizeById(size);
-    const QRect region = WithRatio(QRect(170, 0, 300, 480), chosen.Ratio());
+    const QRect region = WithRatio(QRect(170 * scale, 0, 300 * scale, 480 * scale), chosen.Ratio());
     const TBackgroundCut cut = CutOnBackground(pixels, region, chosen, colour);
     QVERIFY2(cut.Error.isEmpty(), qPrintable(cut.Error));
     const QImage photo = rgb(cut.Photo);
