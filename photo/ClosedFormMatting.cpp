@@ -11,7 +11,8 @@ namespace {
 
 // How far a window's colours may be from a line through colour space and still bind alpha
 // to them; colours in 0 ... 1. Smaller lets alpha follow a textured wall's colours between
-// strands of hair; larger blurs the strands.
+// strands of hair, larger blurs the strands; of 1e-6 ... 1e-3, this one matted the strands
+// over a textured wall (tst_matting) best within a hundred iterations.
 constexpr double regularisation = 1e-4;
 // The pull towards the first guess, against a Laplacian whose diagonal is about 1 ... 10:
 // only enough to settle what the colours leave open; more holds gaps between strands of
