@@ -1,7 +1,7 @@
 #include "BackgroundCut.h"
 
 #include "OnPlainBackground.h"
-#include "PersonSegmentation.h"
+#include "PhotoMask.h"
 #include "SegmentLog.h"
 #include "StandardPhoto.h"
 
@@ -34,33 +34,19 @@ QRect SegmentedPart(const QRect& region, const QSize& picture) {
 
 TBackgroundCut CutOnBackground(const QImage& picture, const QRect& region, const TPhotoSize& size,
                                QColor colour, const TLevelling& levelling) {
-    const QRect part = SegmentedPart(region, picture.size());
-    const QImage pixels = LevelledCopy(picture, levelling, part);
-    PersonSegmentation::TMask mask = PersonSegmentation::PersonMask(pixels);
-    if (mask.Error.isEmpty() && mask.Alpha.size() != pixels.size()) {
-        mask.Error = QStringLiteral("the mask is %1 x %2 for a picture of %3 x %4")
-                         .arg(mask.Alpha.width())
-                         .arg(mask.Alpha.height())
-                         .arg(pixels.width())
-                         .arg(pixels.height());
-        qCWarning(lcSegment).noquote() << "no person segmentation:" << mask.Error;
-    }
+    const QImage photo = StandardPhoto(picture, region, size, levelling);
+    // Matted and laid over the colour at the photo's own pixels: the person's are then
+    // exactly those of the photo on its original background, and there are fewer to solve.
+    const TPhotoMask alpha = PhotoAlpha(picture, levelling, region, photo);
+    if (!alpha.Error.isEmpty())
+        return {photo, alpha.Error};
     QElapsedTimer timer;
     timer.start();
-    const QImage photo = StandardPhoto(picture, region, size, levelling);
-    if (!mask.Error.isEmpty())
-        return {photo, mask.Error};
-    // Laid over the colour at the photo's own pixels: the person's are then exactly those of
-    // the photo on its original background, and there are fewer to compose.
-    const QImage photoMask =
-        mask.Alpha.copy(region.translated(-part.topLeft()))
-            .scaled(size.Pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-            .convertToFormat(QImage::Format_Grayscale8);
-    QImage composed = OnPlainBackground(photo, photoMask, colour);
+    QImage composed = OnPlainBackground(photo, alpha.Alpha, colour);
     composed.setDotsPerMeterX(photo.dotsPerMeterX());
     composed.setDotsPerMeterY(photo.dotsPerMeterY());
-    qCDebug(lcSegment) << "photo of" << size.Pixels << "on" << colour.name() << "in"
-                       << timer.elapsed() << "ms after the mask";
+    qCDebug(lcSegment) << "photo of" << size.Pixels << "on" << colour.name() << "composed in"
+                       << timer.elapsed() << "ms";
     return {composed, {}};
 }
 

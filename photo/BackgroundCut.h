@@ -12,8 +12,9 @@
 class QObject;
 
 // A standard photo on a plain background: the person told from what stands behind them by
-// person segmentation in the region and a margin of context, the photo cut and scaled as
-// StandardPhoto does, and the person laid over the colour by the mask scaled alike.
+// person segmentation in the region and a margin of context and a closer look at the head
+// (PhotoMask), the photo cut and scaled as StandardPhoto does, the mask's edges matted anew
+// at the photo's pixels, and the person laid over the colour by that alpha.
 struct TBackgroundCut {
     // The photo: on the colour, or on its original background when Error says why not.
     QImage Photo;

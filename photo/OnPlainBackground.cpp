@@ -7,121 +7,102 @@
 
 namespace {
 
-// Pixels of four floats: red, green and blue times the weight, and the weight.
+// Pixels of four sums: red, green and blue times the weight, and the weight.
 constexpr int channels = 4;
+// Below this share of a window, its weights are taken as none: they are what rounding
+// leaves, and their colour would be any.
+constexpr double noShare = 1e-3;
+// Below this share of weight in the near window, the wider one tells the colour.
+constexpr double enoughNearby = 0.15;
+// How far the person's colour solved from a pixel may lie beyond the pixel's own colour and
+// the person's nearby, which holds a little of the edge itself.
+constexpr double beyondNear = 6.0;
 
-// Sums over a window of radius pixels on each side of each pixel, along its row; the
-// window is cut at the picture's edges.
-void SumAlongRows(const std::vector<float>& in, std::vector<float>& out, int width, int height,
-                  int radius) {
-    for (int y = 0; y < height; ++y) {
-        const float* row = in.data() + size_t(y) * width * channels;
-        float* sums = out.data() + size_t(y) * width * channels;
-        std::array<float, channels> sum{};
-        for (int x = 0; x < std::min(radius, width); ++x)
-            for (int c = 0; c < channels; ++c)
-                sum[c] += row[x * channels + c];
-        for (int x = 0; x < width; ++x) {
-            for (int c = 0; c < channels; ++c) {
-                if (x + radius < width)
-                    sum[c] += row[(x + radius) * channels + c];
-                if (x - radius - 1 >= 0)
-                    sum[c] -= row[(x - radius - 1) * channels + c];
-                sums[x * channels + c] = sum[c];
-            }
-        }
-    }
-}
-
-// The same along columns, a row at a time.
-void SumAlongColumns(const std::vector<float>& in, std::vector<float>& out, int width, int height,
-                     int radius) {
-    const size_t rowLength = size_t(width) * channels;
-    std::vector<float> sum(rowLength, 0.0f);
-    const auto add = [&](int y, float sign) {
-        const float* row = in.data() + size_t(y) * rowLength;
-        for (size_t i = 0; i < rowLength; ++i)
-            sum[i] += sign * row[i];
-    };
-    for (int y = 0; y < std::min(radius, height); ++y)
-        add(y, 1);
-    for (int y = 0; y < height; ++y) {
-        if (y + radius < height)
-            add(y + radius, 1);
-        if (y - radius - 1 >= 0)
-            add(y - radius - 1, -1);
-        std::copy(sum.begin(), sum.end(), out.begin() + qsizetype(size_t(y) * rowLength));
-    }
-}
-
-// How much a pixel tells of the background around it: only pixels that the mask calls
+// How much a pixel tells of the background around it: only pixels that the matte calls
 // clearly background (under a quarter person), the surer the more.
-float BackgroundWeight(int alpha) {
-    const float rest = std::max(0.0f, 1.0f - 4.0f * float(alpha) / 255.0f);
+double BackgroundWeight(int alpha) {
+    const double rest = std::max(0.0, 1.0 - 4.0 * alpha / 255.0);
     return rest * rest;
 }
 
-// How much a pixel tells of the person's colour near it: only pixels that the mask calls
+// How much a pixel tells of the person's colour near it: only pixels that the matte calls
 // clearly the person (over three quarters).
-float PersonWeight(int alpha) {
+double PersonWeight(int alpha) {
     return BackgroundWeight(255 - alpha);
 }
 
-// Pixels of the picture weighted as weight says of their alpha.
-std::vector<float> Weighted(const QImage& source, const QImage& alpha, float (*weight)(int)) {
-    const int width = source.width();
-    std::vector<float> weighted(size_t(width) * source.height() * channels);
-    for (int y = 0; y < source.height(); ++y) {
-        const auto* pixels = reinterpret_cast<const QRgb*>(source.constScanLine(y));
-        const uchar* mask = alpha.constScanLine(y);
-        float* out = weighted.data() + size_t(y) * width * channels;
-        for (int x = 0; x < width; ++x) {
-            const float w = weight(mask[x]);
-            out[x * channels + 0] = w * float(qRed(pixels[x]));
-            out[x * channels + 1] = w * float(qGreen(pixels[x]));
-            out[x * channels + 2] = w * float(qBlue(pixels[x]));
-            out[x * channels + 3] = w;
-        }
-    }
-    return weighted;
-}
-
-// The colour of the weighted pixels around each pixel within a window of radius: the
-// weighted pixels blurred smoothly (two box passes each way), and the weights alike.
+// The weighted colour of the pixels within a window around any pixel, from an integral
+// image of the weighted pixels: two windows, near and wide, cost the same.
 class TColourAround {
 public:
-    TColourAround(const std::vector<float>& weighted, int width, int height, int radius)
-        : FSums(weighted.size()), FWindow(std::pow(float(2 * radius + 1), 4.0f)) {
-        std::vector<float> between(weighted.size());
-        SumAlongRows(weighted, between, width, height, radius);
-        SumAlongColumns(between, FSums, width, height, radius);
-        SumAlongRows(FSums, between, width, height, radius);
-        SumAlongColumns(between, FSums, width, height, radius);
+    TColourAround(const QImage& source, const QImage& alpha, double (*weight)(int))
+        : FWidth(source.width()), FHeight(source.height()),
+          FSums(size_t(FWidth + 1) * (FHeight + 1) * channels, 0.0) {
+        std::vector<double> row(size_t(FWidth + 1) * channels);
+        for (int y = 0; y < FHeight; ++y) {
+            const auto* pixels = reinterpret_cast<const QRgb*>(source.constScanLine(y));
+            const uchar* mask = alpha.constScanLine(y);
+            std::array<double, channels> along{};
+            const double* above = &FSums[Index(0, y)];
+            double* sums = &FSums[Index(0, y + 1)];
+            for (int x = 0; x < FWidth; ++x) {
+                const double w = weight(mask[x]);
+                along[0] += w * qRed(pixels[x]);
+                along[1] += w * qGreen(pixels[x]);
+                along[2] += w * qBlue(pixels[x]);
+                along[3] += w;
+                for (int c = 0; c < channels; ++c)
+                    sums[(x + 1) * channels + c] = above[(x + 1) * channels + c] + along[c];
+            }
+        }
     }
 
-    // The share of the window that the weights fill, 0 ... 1 away from the picture's edges.
-    float Share(size_t pixel) const { return FSums[pixel * channels + 3] / FWindow; }
-    // The weighted pixels' colour; only where Share is above 0.
-    float Colour(size_t pixel, int c) const {
-        return FSums[pixel * channels + c] / FSums[pixel * channels + 3];
+    // The colour within radius of (x, y), the window cut at the picture's edges, and the
+    // share of the window that the weights fill; a share of 0 when they fill none of it.
+    struct TColour {
+        std::array<double, 3> Colour;
+        double Share;
+    };
+    TColour Around(int x, int y, int radius) const {
+        const int left = std::max(0, x - radius), right = std::min(FWidth, x + radius + 1);
+        const int top = std::max(0, y - radius), bottom = std::min(FHeight, y + radius + 1);
+        std::array<double, channels> sum;
+        for (int c = 0; c < channels; ++c)
+            sum[c] = FSums[Index(right, bottom) + c] - FSums[Index(left, bottom) + c] -
+                     FSums[Index(right, top) + c] + FSums[Index(left, top) + c];
+        const double share = sum[3] / (double(right - left) * (bottom - top));
+        if (share < noShare)
+            return {{}, 0};
+        TColour colour{{}, share};
+        for (int c = 0; c < 3; ++c)
+            colour.Colour[c] = std::clamp(sum[c] / sum[3], 0.0, 255.0);
+        return colour;
     }
 
 private:
-    std::vector<float> FSums;
-    const float FWindow;
+    size_t Index(int x, int y) const { return (size_t(y) * (FWidth + 1) + x) * channels; }
+
+    int FWidth;
+    int FHeight;
+    std::vector<double> FSums;
 };
 
-// Below this share of weight in the near window, the wider one tells the colour.
-constexpr float enoughNearby = 0.15f;
-
-// The colour around pixel i by the near window, or the wide one where the near has too
-// little weight; otherwise the pixel's own.
-float Around(const TColourAround& near, const TColourAround& wide, size_t i, int c, float own) {
-    const float nearShare = std::min(1.0f, std::max(0.0f, near.Share(i)) / enoughNearby);
-    if (wide.Share(i) <= 1e-6f)
-        return nearShare > 0 ? near.Colour(i, c) : own;
-    return (nearShare > 0 ? nearShare * near.Colour(i, c) : 0) +
-           (1 - nearShare) * wide.Colour(i, c);
+// The colour around a pixel by the near window, or the wide one where the near has too
+// little weight; the pixel's own where neither has any.
+std::array<double, 3> Around(const TColourAround& sums, int x, int y, int near, int wide,
+                             const std::array<double, 3>& own) {
+    const TColourAround::TColour close = sums.Around(x, y, near);
+    const double nearShare = std::min(1.0, close.Share / enoughNearby);
+    if (nearShare >= 1)
+        return close.Colour;
+    const TColourAround::TColour far = sums.Around(x, y, wide);
+    const std::array<double, 3>& rest = far.Share > 0   ? far.Colour
+                                        : nearShare > 0 ? close.Colour
+                                                        : own;
+    std::array<double, 3> colour;
+    for (int c = 0; c < 3; ++c)
+        colour[c] = nearShare * close.Colour[c] + (1 - nearShare) * rest[c];
+    return colour;
 }
 
 } // namespace
@@ -134,20 +115,16 @@ QImage OnPlainBackground(const QImage& picture, const QImage& alpha, QColor colo
     const int height = source.height();
 
     // The wall right beside an edge tells its colour best (stripes, shelves); where the
-    // mask leaves too little of it near a pixel, a wider window does. The same for the
+    // matte leaves too little of it near a pixel, a wider window does. The same for the
     // person's colour.
     const int longer = std::max(width, height);
-    const int nearRadius = std::max(1, longer / 300);
-    const int wideRadius = std::max(6, longer / 30);
-    const std::vector<float> background = Weighted(source, alpha, BackgroundWeight);
-    const std::vector<float> person = Weighted(source, alpha, PersonWeight);
-    const TColourAround nearBackground(background, width, height, nearRadius);
-    const TColourAround wideBackground(background, width, height, wideRadius);
-    const TColourAround nearPerson(person, width, height, nearRadius);
-    const TColourAround widePerson(person, width, height, wideRadius);
+    const int nearRadius = std::max(1, longer / 200);
+    const int wideRadius = std::max(8, longer / 20);
+    const TColourAround background(source, alpha, BackgroundWeight);
+    const TColourAround person(source, alpha, PersonWeight);
 
-    const std::array<float, 3> target{float(colour.red()), float(colour.green()),
-                                      float(colour.blue())};
+    const std::array<double, 3> target{double(colour.red()), double(colour.green()),
+                                       double(colour.blue())};
     QImage result(source.size(), QImage::Format_RGB32);
     for (int y = 0; y < height; ++y) {
         const auto* pixels = reinterpret_cast<const QRgb*>(source.constScanLine(y));
@@ -163,23 +140,27 @@ QImage OnPlainBackground(const QImage& picture, const QImage& alpha, QColor colo
                 out[x] = colour.rgb();
                 continue;
             }
-            const size_t i = size_t(y) * width + x;
-            const float opacity = float(a) / 255.0f;
-            const std::array<float, 3> seen{float(qRed(pixels[x])), float(qGreen(pixels[x])),
-                                            float(qBlue(pixels[x]))};
+            const double opacity = a / 255.0;
+            const std::array<double, 3> seen{double(qRed(pixels[x])), double(qGreen(pixels[x])),
+                                             double(qBlue(pixels[x]))};
+            const std::array<double, 3> behind =
+                Around(background, x, y, nearRadius, wideRadius, seen);
+            const std::array<double, 3> front = Around(person, x, y, nearRadius, wideRadius, seen);
             // Mostly person: its colour solved from the pixel; mostly wall: the solution
             // would be mostly the wall's error, so the person's colour nearby is taken.
-            const float solved = std::clamp((opacity - 0.5f) / 0.4f, 0.0f, 1.0f);
+            const double solved = std::clamp((opacity - 0.5) / 0.4, 0.0, 1.0);
             std::array<int, 3> mixed{};
             for (int c = 0; c < 3; ++c) {
-                // aF = I - (1 - a)B, kept within what a person's colour of 0 ... 255 gives;
-                // with no background near enough to tell, the pixel is the person's own.
-                const float behind = Around(nearBackground, wideBackground, i, c, seen[c]);
-                const float fromPixel =
-                    std::clamp(seen[c] - (1 - opacity) * behind, 0.0f, 255.0f * opacity);
-                const float fromNear = opacity * Around(nearPerson, widePerson, i, c, seen[c]);
-                const float front = solved * fromPixel + (1 - solved) * fromNear;
-                mixed[c] = std::min(255, int(std::lround(front + (1 - opacity) * target[c])));
+                // aF = I - (1 - a)B; F kept between the pixel's own colour and the person's
+                // nearby, give or take a few levels, where a right B puts it: a wrong B gives
+                // no colour of its own.
+                const double fromPixel =
+                    std::clamp(seen[c] - (1 - opacity) * behind[c],
+                               opacity * std::max(0.0, std::min(seen[c], front[c]) - beyondNear),
+                               opacity * std::min(255.0, std::max(seen[c], front[c]) + beyondNear));
+                const double fromNear = opacity * front[c];
+                const double mine = solved * fromPixel + (1 - solved) * fromNear;
+                mixed[c] = std::clamp(int(std::lround(mine + (1 - opacity) * target[c])), 0, 255);
             }
             out[x] = qRgb(mixed[0], mixed[1], mixed[2]);
         }

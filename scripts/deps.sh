@@ -8,7 +8,8 @@ set -euo pipefail
 declare -A purposes=(
     [build]="build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
              libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev libturbojpeg0-dev libdlib-dev
-             liblapack-dev libblas-dev libopencv-dnn-dev libopencv-imgproc-dev libopencv-calib3d-dev"
+             liblapack-dev libblas-dev libopencv-dnn-dev libopencv-imgproc-dev libopencv-calib3d-dev
+             libeigen3-dev"
     [run]="gstreamer1.0-plugins-base gstreamer1.0-plugins-good libturbojpeg0 fonts-wqy-microhei
            qt6-wayland qt6-translations-l10n liblapack3 libblas3 libopencv-dnn406
            libopencv-imgproc406 libopencv-calib3d406 libopencv-core406"

@@ -5,14 +5,17 @@
 #include "tst_photo_support.h"
 
 #include "BackgroundCut.h"
+#include "ClosedFormMatting.h"
 #include "FaceDetector.h"
 #include "OnDemandModule.h"
 #include "OnPlainBackground.h"
 #include "PersonSegmentation.h"
 #include "PhotoBackgrounds.h"
+#include "PhotoMask.h"
 #include "PhotoSizes.h"
 #include "PictureRegion.h"
 #include "PortraitFrame.h"
+#include "StandardPhoto.h"
 #include "TButton.h"
 #include "TEdit.h"
 #include "TPanel.h"
@@ -25,6 +28,7 @@
 #include <QThreadPool>
 #include <atomic>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <mutex>
 
@@ -89,22 +93,32 @@ bool near(const QColor& a, const QColor& b) {
            std::abs(a.blue() - b.blue()) <= 1;
 }
 
-// The largest (or smallest) value of a grey picture within radius pixels each way.
+// The largest (or smallest) value of a grey picture within radius pixels each way: a
+// window sliding along the rows, then the columns, keeping the candidates in a deque.
 QImage spread(const QImage& grey, int radius, bool largest) {
     QImage out = grey;
+    const auto better = [largest](int a, int b) { return largest ? a >= b : a <= b; };
     for (int pass = 0; pass < 2; ++pass) {
         const QImage in = out;
-        for (int y = 0; y < in.height(); ++y)
-            for (int x = 0; x < in.width(); ++x) {
-                int value = in.constScanLine(y)[x];
-                for (int d = -radius; d <= radius; ++d) {
-                    const int px = pass == 0 ? std::clamp(x + d, 0, in.width() - 1) : x;
-                    const int py = pass == 1 ? std::clamp(y + d, 0, in.height() - 1) : y;
-                    const int other = in.constScanLine(py)[px];
-                    value = largest ? std::max(value, other) : std::min(value, other);
+        const int lines = pass == 0 ? in.height() : in.width();
+        const int length = pass == 0 ? in.width() : in.height();
+        for (int line = 0; line < lines; ++line) {
+            const auto value = [&](int i) {
+                return pass == 0 ? in.constScanLine(line)[i] : in.constScanLine(i)[line];
+            };
+            std::deque<int> candidates;
+            for (int i = 0, next = 0; i < length; ++i) {
+                for (; next < length && next <= i + radius; ++next) {
+                    while (!candidates.empty() && better(value(next), value(candidates.back())))
+                        candidates.pop_back();
+                    candidates.push_back(next);
                 }
-                out.scanLine(y)[x] = uchar(value);
+                while (candidates.front() < i - radius)
+                    candidates.pop_front();
+                (pass == 0 ? out.scanLine(line)[i] : out.scanLine(i)[line]) =
+                    uchar(value(candidates.front()));
             }
+        }
     }
     return out;
 }
@@ -115,16 +129,71 @@ bool wallTinted(QRgb pixel) {
     return (g > r + 40 && g > b + 40) || (r > g + 60 && b > g + 60);
 }
 
+// The picture with each channel as f gives it of the channel's value.
+template <typename F> QImage recoloured(const QImage& picture, F f) {
+    QImage out = picture.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < out.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < out.width(); ++x)
+            line[x] = qRgb(std::clamp(int(f(qRed(line[x]))), 0, 255),
+                           std::clamp(int(f(qGreen(line[x]))), 0, 255),
+                           std::clamp(int(f(qBlue(line[x]))), 0, 255));
+    }
+    return out;
+}
+
+// One channel (0 red, 1 green, 2 blue) of a picture as a grey picture.
+QImage channelOf(const QImage& picture, int channel) {
+    QImage grey(picture.size(), QImage::Format_Grayscale8);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb p = picture.pixel(x, y);
+            grey.scanLine(y)[x] = uchar(channel == 0   ? qRed(p)
+                                        : channel == 1 ? qGreen(p)
+                                                       : qBlue(p));
+        }
+    return grey;
+}
+
+// The pixels of photo whose colour is foreign: a channel more than tolerance outside
+// what the original photo's pixels within radius and the colour span. Any mix of the
+// pixels near it, of a person's colour solved from them and of the colour lies within.
+int foreignPixels(const QImage& photo, const QImage& original, QColor colour, int radius,
+                  int tolerance, QPoint* first = nullptr) {
+    const int target[3] = {colour.red(), colour.green(), colour.blue()};
+    QImage lowest[3], highest[3];
+    for (int c = 0; c < 3; ++c) {
+        const QImage channel = channelOf(original, c);
+        lowest[c] = spread(channel, radius, false);
+        highest[c] = spread(channel, radius, true);
+    }
+    int foreign = 0;
+    for (int y = 0; y < photo.height(); ++y)
+        for (int x = 0; x < photo.width(); ++x) {
+            const QRgb p = photo.pixel(x, y);
+            const int got[3] = {qRed(p), qGreen(p), qBlue(p)};
+            bool outside = false;
+            for (int c = 0; c < 3; ++c) {
+                const int low = std::min<int>(lowest[c].constScanLine(y)[x], target[c]);
+                const int high = std::max<int>(highest[c].constScanLine(y)[x], target[c]);
+                outside = outside || got[c] < low - tolerance || got[c] > high + tolerance;
+            }
+            if (outside && foreign++ == 0 && first)
+                *first = {x, y};
+        }
+    return foreign;
+}
+
 // A segmentation that answers the part of the snapshot it is asked about with the same
-// part of a mask, and counts its calls; with hold, each call waits for a release: of the
-// held part's size, its own, of another size, the first.
+// part of a mask, and counts its calls; with hold, each call waits for a release: of one of
+// the held parts' sizes, its own, of another size, the first.
 struct MaskSeam {
     QImage Snapshot;
     QImage Mask;
     bool Hold = false;
     QSemaphore Releases[2];
     std::atomic<int> Calls{0};
-    QSize HeldPart;
+    QList<QSize> HeldParts;
     std::mutex Mutex;
 
     void install() {
@@ -132,7 +201,7 @@ struct MaskSeam {
             ++Calls;
             if (Hold) {
                 std::unique_lock lock(Mutex);
-                const bool held = part.size() == HeldPart;
+                const bool held = HeldParts.contains(part.size());
                 lock.unlock();
                 Releases[held ? 1 : 0].acquire();
             }
@@ -189,6 +258,9 @@ private slots:
     void photoOnTheColour();
     void originalIsTodaysPhoto_data();
     void originalIsTodaysPhoto();
+    void noForeignColours_data();
+    void noForeignColours();
+    void edgesAgainstTheTruth();
     void newerCutWins();
     void missingModelKeepsTheOriginal();
     void unfitNetworkIsTold_data();
@@ -320,7 +392,8 @@ void TestPhotoBackground::photoOnTheColour() {
     const QRect frameInside = frameOf(form).adjusted(1, 1, -1, -1);
     QTest::mouseClick(form.btnPhotoOk, Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!photoOf(form).isNull(), 20000);
-    QCOMPARE(seam->Calls.load(), network ? 0 : 1);
+    // The whole part, and the closer look at the head.
+    QCOMPARE(seam->Calls.load(), network ? 0 : 2);
     QVERIFY(app.messages.isEmpty());
     const QImage photo = rgb(photoOf(form));
     QCOMPARE(photo.size(), QSize(295, 413));
@@ -365,9 +438,10 @@ void TestPhotoBackground::photoOnTheColour() {
         QVERIFY(tinted < edge / 25);
     } else {
         // No ring: at most a few lone pixels of the edge, where a stripe's own colour
-        // differs most from the wall's around it.
+        // differs most from the wall's around it, or where a window of the matting holds
+        // hair and both stripes, three colours that no line through colour space joins.
         QCOMPARE(notColour, 0);
-        QVERIFY(tinted <= edge / 1000);
+        QVERIFY(tinted <= edge / 300);
     }
     // The snapshot file holds it, and it saves at the size's dpi.
     QCOMPARE(rgb(QImage(SnapshotFileName(), "BMP")), photo);
@@ -423,6 +497,146 @@ void TestPhotoBackground::originalIsTodaysPhoto() {
     QCOMPARE(rgb(QImage(SnapshotFileName(), "BMP")), rgb(photo));
 }
 
+void TestPhotoBackground::noForeignColours_data() {
+    QTest::addColumn<QString>("picture");
+    QTest::addColumn<QString>("size");
+    QTest::addColumn<QColor>("colour");
+    QTest::addColumn<bool>("network");
+    const struct {
+        const char* Picture;
+        const char* Size;
+        QColor Colour;
+    } rows[] = {
+        {"dark", "1inch", blue},
+        {"dark", "2inch", QColor(Qt::red)},
+        {"dark", "passport", Qt::white},
+        {"over-exposed", "1inch", Qt::white},
+        {"over-exposed", "idcard", blue},
+        {"over-exposed", "2inch", QColor(Qt::red)},
+        {"busy", "1inch", QColor(Qt::red)},
+        {"busy", "passport", blue},
+        {"busy, three times as large", "1inch", QColor(Qt::red)},
+    };
+    for (const auto& row : rows)
+        for (const bool network : {false, true})
+            // The drawn mask's seam finds only parts at the picture's own scale; this large a
+            // region is segmented at the photo's.
+            if (network || std::strcmp(row.Picture, "busy, three times as large") != 0)
+                QTest::addRow("%s, %s, %s, %s", row.Picture, row.Size,
+                              qPrintable(row.Colour.name()),
+                              network ? "the network" : "the drawn mask")
+                    << row.Picture << row.Size << row.Colour << network;
+}
+
+// Darkened, over-exposed, before a busy wall (also three times as large, segmented at the
+// photo's scale), with the drawn mask and with the network's:
+// every pixel of the photo on a colour is a mix of the photo's own pixels near it and the
+// colour, never a speck or streak of a colour that is neither.
+void TestPhotoBackground::noForeignColours() {
+    QFETCH(QString, picture);
+    QFETCH(QString, size);
+    QFETCH(QColor, colour);
+    QFETCH(bool, network);
+    const QImage portrait =
+        QImage(QStringLiteral(PORTRAIT_FIXTURE)).convertToFormat(QImage::Format_RGB32);
+    const QImage pixels =
+        picture == QLatin1String("dark") ? recoloured(portrait, [](int v) { return v / 4; })
+        : picture == QLatin1String("over-exposed")
+            ? recoloured(portrait, [](int v) { return v * 3; })
+        : picture == QLatin1String("busy")
+            ? snapshot
+            : snapshot.scaled(snapshot.size() * 3, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const int scale = pixels.width() / snapshot.width();
+    if (network) {
+        PersonSegmentation::SetSegmentationSeam({});
+        SetProgramFileFolders({QStringLiteral(SEGMENT_BUILD_DIR)});
+    } else {
+        seam->Snapshot = pixels;
+    }
+    const TPhotoSize& chosen = PhotoSizeById(size);
+    const QRect region = WithRatio(QRect(170 * scale, 0, 300 * scale, 480 * scale), chosen.Ratio());
+    const TBackgroundCut cut = CutOnBackground(pixels, region, chosen, colour);
+    QVERIFY2(cut.Error.isEmpty(), qPrintable(cut.Error));
+    const QImage photo = rgb(cut.Photo);
+    const QImage original = rgb(StandardPhoto(pixels, region, chosen));
+    QCOMPARE(photo.size(), chosen.Pixels);
+    QPoint first;
+    const int foreign = foreignPixels(photo, original, colour, photo.height() / 15, 6, &first);
+    QVERIFY2(foreign == 0, qPrintable(QStringLiteral("%1 foreign pixels, the first at %2, %3: %4")
+                                          .arg(foreign)
+                                          .arg(first.x())
+                                          .arg(first.y())
+                                          .arg(photo.pixelColor(first).name())));
+}
+
+// The portrait before the busy wall was laid by the drawn mask, so that mask is the truth
+// of this picture: within three pixels of the person's outline, the network's two looks,
+// matted, put fewer pixels on the wrong side than its one look at the whole part did, and
+// on red the three pixels just outside the person are the colour but for a few levels, with
+// fewer far from it than the one look leaves.
+void TestPhotoBackground::edgesAgainstTheTruth() {
+    PersonSegmentation::SetSegmentationSeam({});
+    SetProgramFileFolders({QStringLiteral(SEGMENT_BUILD_DIR)});
+    const TPhotoSize& chosen = PhotoSizeById(QStringLiteral("1inch"));
+    const QRect region = WithRatio(QRect(170, 0, 300, 480), chosen.Ratio());
+    const QImage photo = rgb(StandardPhoto(snapshot, region, chosen));
+    const auto atPhoto = [&](const QImage& alpha, const QRect& part) {
+        return alpha.copy(region.translated(-part.topLeft()))
+            .scaled(chosen.Pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+            .convertToFormat(QImage::Format_Grayscale8);
+    };
+    const QImage truth = atPhoto(mask, snapshot.rect());
+    const QRect part = SegmentedPart(region, snapshot.size());
+    const PersonSegmentation::TMask once = PersonSegmentation::PersonMask(snapshot.copy(part));
+    QVERIFY2(once.Error.isEmpty(), qPrintable(once.Error));
+    const TPhotoMask matted = PhotoAlpha(snapshot, {}, region, photo);
+    QVERIFY2(matted.Error.isEmpty(), qPrintable(matted.Error));
+    QCOMPARE(matted.Alpha.size(), chosen.Pixels);
+
+    const QImage outside = spread(truth, 3, true), inside = spread(truth, 3, false);
+    const auto wrongSide = [&](const QImage& alpha) {
+        int wrong = 0, edge = 0;
+        for (int y = 0; y < truth.height(); ++y)
+            for (int x = 0; x < truth.width(); ++x)
+                if (outside.constScanLine(y)[x] >= 128 && inside.constScanLine(y)[x] < 128) {
+                    ++edge;
+                    wrong +=
+                        (truth.constScanLine(y)[x] >= 128) != (alpha.constScanLine(y)[x] >= 128);
+                }
+        return double(wrong) / edge;
+    };
+    const double before = wrongSide(atPhoto(once.Alpha, part));
+    const double after = wrongSide(matted.Alpha);
+    qInfo() << "on the wrong side within three pixels of the outline: one look" << before
+            << "two looks, matted" << after;
+    QVERIFY(after < before * 0.95);
+
+    const QImage ring = spread(truth, 3, true);
+    const auto offRed = [&](const QImage& cut, int* far) {
+        double sum = 0;
+        int pixels = 0;
+        for (int y = 0; y < truth.height(); ++y)
+            for (int x = 0; x < truth.width(); ++x)
+                if (truth.constScanLine(y)[x] == 0 && ring.constScanLine(y)[x] > 0) {
+                    const QRgb p = cut.pixel(x, y);
+                    const int off = 255 - qRed(p) + qGreen(p) + qBlue(p);
+                    sum += off;
+                    ++pixels;
+                    *far += off > 30;
+                }
+        return sum / pixels;
+    };
+    int farBefore = 0, farAfter = 0;
+    const double meanBefore =
+        offRed(OnPlainBackground(photo, atPhoto(once.Alpha, part), Qt::red), &farBefore);
+    const double meanAfter =
+        offRed(rgb(CutOnBackground(snapshot, region, chosen, Qt::red).Photo), &farAfter);
+    qInfo() << "just outside the person on red, levels off: one look" << meanBefore << "mean,"
+            << farBefore << "over 30; the cut" << meanAfter << "mean," << farAfter << "over 30";
+    QVERIFY(meanAfter < 8);
+    QVERIFY(farAfter < farBefore * 0.75);
+}
+
 // Two cuts in a row: the dialog stays usable while they run, a busy cursor over the panel,
 // and the newer one's photo is shown even when the older one ends last.
 void TestPhotoBackground::newerCutWins() {
@@ -443,7 +657,9 @@ void TestPhotoBackground::newerCutWins() {
     QVERIFY(form.shp1->isVisible());
     {
         std::lock_guard lock(seam->Mutex);
-        seam->HeldPart = SegmentedPart(regionUnder(form, second), snapshot.size()).size();
+        const QRect region = regionUnder(form, second);
+        seam->HeldParts = {SegmentedPart(region, snapshot.size()).size(),
+                           CloserPart(region, snapshot.size()).size()};
     }
     QTest::mouseClick(form.btnPhotoOk, Qt::LeftButton);
     QTRY_COMPARE(seam->Calls.load(), 2);
@@ -451,11 +667,11 @@ void TestPhotoBackground::newerCutWins() {
         snapshot.copy(regionUnder(form, second))
             .scaled(QSize(295, 413), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 
-    seam->Releases[1].release();
+    seam->Releases[1].release(2); // both looks of the newer cut
     QTRY_VERIFY_WITH_TIMEOUT(!photoOf(form).isNull(), 20000);
     QCOMPARE(rgb(photoOf(form)), rgb(expected));
     QVERIFY(!form.Panel1->testAttribute(Qt::WA_SetCursor));
-    seam->Releases[0].release();
+    seam->Releases[0].release(2);
     QVERIFY(QThreadPool::globalInstance()->waitForDone(30000));
     QCoreApplication::sendPostedEvents();
     QCOMPARE(rgb(photoOf(form)), rgb(expected));
