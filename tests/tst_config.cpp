@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QStringDecoder>
+#include <QStringEncoder>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -130,6 +131,29 @@ private slots:
         QCOMPARE(config.PhotoType, u"BMP"_s);
         QCOMPARE(readBytes(path), QByteArray("[Config]\nPhotoPath=/old\nPhotoType=JPG\n"));
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    }
+
+    // A UTF-16 file that begins with two byte-order marks, the second of them the character
+    // U+FEFF: it reads, the save writes it back with both marks, and it reads as saved.
+    void utf16WithTwoMarksIsSaved() {
+        TestApplication app;
+        TemporaryProgramFolder folder;
+        const QString path = folder.file(u"config.ini"_s);
+        QStringEncoder utf16(QStringEncoder::Utf16LE);
+        writeBytes(path, QByteArray("\xFF\xFE", 2) +
+                             QByteArray(utf16(u"\uFEFF[Config]\r\nPhotoPath=/旧\r\n"_s)));
+        TConfig config;
+        config.Load();
+        QCOMPARE(config.PhotoPath, u"/旧"_s);
+        config.PhotoPath = u"/新"_s;
+        Dispatch([&] { config.Save(); });
+        QCOMPARE(app.errors, QStringList());
+        QCOMPARE(readBytes(path),
+                 QByteArray("\xFF\xFE", 2) +
+                     QByteArray(utf16(u"\uFEFF[Config]\r\nPhotoPath=/新\r\nPhotoType=JPG\r\n"_s)));
+        TConfig reloaded;
+        reloaded.Load();
+        QCOMPARE(reloaded.PhotoPath, u"/新"_s);
     }
 
     // Each save writes its own keys, and only those.
