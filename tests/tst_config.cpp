@@ -240,8 +240,8 @@ private slots:
         QCOMPARE(PhotoSizeById(config.PhotoSize).Text(), name);
     }
 
-    // The print sheet is on only as "1"; the file-size limit only as one of those offered,
-    // else none.
+    // The print sheet is on only as "1"; the file-size limit as any whole number from 1 to
+    // 10000, else none.
     void printSheetAndLimitRead_data() {
         QTest::addColumn<QByteArray>("lines");
         QTest::addColumn<bool>("printSheet");
@@ -249,7 +249,8 @@ private slots:
         QTest::newRow("absent") << QByteArray() << false << 0;
         QTest::newRow("on, 50 KB") << QByteArray("PrintSheet=1\nMaxFileKB=50") << true << 50;
         QTest::newRow("200 KB") << QByteArray("PrintSheet=0\nMaxFileKB=200") << false << 200;
-        QTest::newRow("not offered") << QByteArray("PrintSheet=true\nMaxFileKB=25") << false << 0;
+        QTest::newRow("not offered by the menu")
+            << QByteArray("PrintSheet=true\nMaxFileKB=25") << false << 25;
         QTest::newRow("not a number") << QByteArray("MaxFileKB=20KB") << false << 0;
     }
     void printSheetAndLimitRead() {
