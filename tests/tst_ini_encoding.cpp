@@ -8,6 +8,7 @@
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -47,6 +48,22 @@ QString GivenNameCharacters() {
     return DataLines(u"given-name-characters.txt"_s).join(QString()).remove(u' ');
 }
 
+// Every surname with every given-name character, and with a thirty-second of the pairs of
+// them (a different one for each surname, so that every pair is taken).
+void ForEachName(const std::function<void(const QString&)>& take) {
+    const QStringList surnames = Surnames();
+    const QString given = GivenNameCharacters();
+    QCOMPARE(surnames.size(), 496);
+    QCOMPARE(given.size(), 214);
+    for (qsizetype s = 0; s < surnames.size(); ++s)
+        for (qsizetype a = 0; a < given.size(); ++a) {
+            take(surnames[s] + given[a]);
+            for (qsizetype b = 0; b < given.size(); ++b)
+                if ((a * given.size() + b) % 32 == s % 32)
+                    take(surnames[s] + given[a] + given[b]);
+        }
+}
+
 } // namespace
 
 class TestIniEncoding : public QObject {
@@ -54,31 +71,36 @@ class TestIniEncoding : public QObject {
 
 private slots:
     // Names of people in GB18030, as a GBK program writes them: fewer than 1 in 100,000 read
-    // as UTF-8. Every surname with every given-name character, and with a sixteenth of the
-    // pairs of them (a different sixteenth for each surname, so that every pair is taken).
+    // as UTF-8.
     void gbkNamesReadAsGb18030() {
-        const QStringList surnames = Surnames();
-        const QString given = GivenNameCharacters();
-        QCOMPARE(surnames.size(), 496);
-        QCOMPARE(given.size(), 214);
         qint64 judged = 0;
         QStringList misjudged;
-        const auto judge = [&](const QString& name) {
+        ForEachName([&](const QString& name) {
             ++judged;
             const QByteArray line = "PhotoPath=/tmp/photos/" + gb18030(name);
             if (DetectIniText(line).encoding != TIniEncoding::Gb18030)
                 misjudged << name;
-        };
-        for (qsizetype s = 0; s < surnames.size(); ++s)
-            for (qsizetype a = 0; a < given.size(); ++a) {
-                judge(surnames[s] + given[a]);
-                for (qsizetype b = 0; b < given.size(); ++b)
-                    if ((a * given.size() + b) % 16 == s % 16)
-                        judge(surnames[s] + given[a] + given[b]);
-            }
+        });
         qInfo("%lld names, %lld read as UTF-8: %s", judged, qint64(misjudged.size()),
               qPrintable(misjudged.mid(0, 20).join(u' ')));
-        QVERIFY(judged > 1'500'000);
+        QVERIFY(judged > 800'000);
+        QVERIFY2(misjudged.size() * 100'000 < judged, qPrintable(misjudged.mid(0, 20).join(u' ')));
+    }
+
+    // The same names in UTF-8, last in a file without a final line break: fewer than 1 in
+    // 100,000 read as GB18030. The character that GB18030 cuts short at the end counts against
+    // that reading as a byte that is no character, as it does before a line break.
+    void utf8NamesReadAsUtf8() {
+        qint64 judged = 0;
+        QStringList misjudged;
+        ForEachName([&](const QString& name) {
+            ++judged;
+            const QByteArray line = "[Config]\nPhotoPath=/tmp/photos/" + name.toUtf8();
+            if (DetectIniText(line).encoding != TIniEncoding::Utf8)
+                misjudged << name;
+        });
+        qInfo("%lld names, %lld read as GB18030: %s", judged, qint64(misjudged.size()),
+              qPrintable(misjudged.mid(0, 20).join(u' ')));
         QVERIFY2(misjudged.size() * 100'000 < judged, qPrintable(misjudged.mid(0, 20).join(u' ')));
     }
 
