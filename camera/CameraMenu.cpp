@@ -112,7 +112,7 @@ void TCameraMenu::AddFileSizeLimits(int chosenKB, bool jpegPhotos,
     if (!jpegPhotos)
         limits->setAccessibleDescription(onlyJpeg);
     auto* items = new QActionGroup(limits);
-    for (const int kb : FileSizeLimits()) {
+    for (const int kb : FileSizeLimitsWith(chosenKB)) {
         QAction* item = limits->addAction(FileSizeLimitText(kb));
         item->setCheckable(true);
         item->setChecked(kb == chosenKB);

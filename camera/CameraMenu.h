@@ -40,8 +40,8 @@ public:
     void AddPrintSheet(bool on, std::function<void(bool)> set);
 
     // After the items above, the submenu of file-size limits for JPG photos, with a check at
-    // chosenKB (FileSizeLimits.h); choose gets the limit picked. For bitmap photos the items
-    // are disabled and say why.
+    // chosenKB, an item of its own when the menu does not offer it (FileSizeLimits.h);
+    // choose gets the limit picked. For bitmap photos the items are disabled and say why.
     void AddFileSizeLimits(int chosenKB, bool jpegPhotos, std::function<void(int)> choose);
 
     // After the photo sizes, the submenu of photo backgrounds, with a check at the one whose

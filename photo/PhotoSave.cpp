@@ -25,7 +25,7 @@ void WritePicture(const QString& fileName, const QImage& image, TPhotoFormat for
 TPhotoSaved SavePhoto(const QImage& photo, const TPhotoFile& file, TPhotoSaveOptions options) {
     if (options.MaxFileKB > 0 && file.format == TPhotoFormat::Jpeg) {
         const std::optional<TJpegEncoding> within =
-            HighestQualityWithin(qint64(options.MaxFileKB) * 1024,
+            HighestQualityWithin(qint64(options.MaxFileKB) * 1000,
                                  [&photo](int quality) { return EncodeJpeg(photo, quality); });
         if (!within)
             return TPhotoSaved::NothingTooLarge;

@@ -9,7 +9,7 @@ enum class TPhotoSaved { Photo, PhotoAndSheet, NothingTooLarge };
 
 // How a cut photo is saved besides its file.
 struct TPhotoSaveOptions {
-    // The largest JPEG file in KB of 1024 bytes; 0: none. A bitmap has no limit.
+    // The largest JPEG file in KB of 1000 bytes; 0: none. A bitmap has no limit.
     int MaxFileKB = 0;
     // The dpi of the six-inch print sheet saved beside the photo; 0: no sheet.
     int SheetDpi = 0;

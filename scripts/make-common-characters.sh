@@ -22,7 +22,7 @@ def fields(name, wanted):
             if field in wanted:
                 yield int(code[2:], 16), field, value
 
-# Each source gives a class, 4 the most common; a character takes the highest any gives.
+# Each source gives a class, 5 the most common; a character takes the highest any gives.
 classes = {}
 def rate(code, level):
     if FIRST <= code <= LAST:
@@ -31,17 +31,17 @@ def rate(code, level):
 for code, field, value in fields("DictionaryLikeData", {"kFrequency", "kGradeLevel"}):
     number = int(value)
     if field == "kFrequency":  # 1 (most frequent) to 5, from Chinese Usenet text
-        rate(code, {1: 4, 2: 4, 3: 3, 4: 3, 5: 2}[number])
+        rate(code, {1: 5, 2: 5, 3: 4, 4: 4, 5: 3}[number])
     else:  # the school grade a Hong Kong pupil learns it in, 1 to 6
-        rate(code, 4 if number <= 3 else 3)
+        rate(code, 5 if number <= 3 else 4)
 for code, field, value in fields("OtherMappings", {"kGB0", "kBigFive", "kTGH"}):
     if field == "kGB0":  # GB 2312 row and cell: rows 16 to 55 are level 1
-        rate(code, 3 if int(value[:2]) <= 55 else 2)
-    elif field == "kBigFive":  # Big5: A440 to C67E is the common level 1
-        rate(code, 3 if int(value, 16) <= 0xC67E else 2)
+        rate(code, 4 if int(value[:2]) <= 55 else 3)
+    elif field == "kBigFive":  # Big5: A440 to C67E is the common level 1; level 2 is larger
+        rate(code, 4 if int(value, 16) <= 0xC67E else 2)
     else:  # the 2013 table of general standard characters: 3500, 3000 and 1605
         rank = int(value.split(":")[1])
-        rate(code, 3 if rank <= 3500 else 2 if rank <= 6500 else 1)
+        rate(code, 4 if rank <= 3500 else 3 if rank <= 6500 else 1)
 
 # Hangul syllables of KS X 1001, the 2350 that Korean text is written with.
 hangul = []
@@ -68,6 +68,6 @@ with open(output, "w", encoding="utf-8") as out:
     hexes = ["0x%02X," % b for b in bits]
     out.write("\n".join("    " + " ".join(line) for line in chunks(hexes, 16)) + "\n};\n\n")
     out.write("} // namespace CommonCharacters\n")
-counts = {level: han.count(str(level)) for level in range(1, 5)}
-print("classes 4..1:", counts[4], counts[3], counts[2], counts[1], "hangul:", len(hangul))
+counts = [han.count(str(level)) for level in range(5, 0, -1)]
+print("classes 5..1:", *counts, "hangul:", len(hangul))
 PY

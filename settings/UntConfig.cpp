@@ -2,6 +2,7 @@
 
 #include "FileSizeLimits.h"
 #include "ProgramPlaces.h"
+#include "SettingsLog.h"
 #include "SysUtils.h"
 
 #include <QDir>
@@ -33,6 +34,16 @@ QString Read(const TIniFile& ini, const TSetting& setting) {
     return ini.ReadString(Section, setting.name, setting.absent);
 }
 
+int MaxFileKBOf(const QString& text) {
+    const std::optional<int> kb = FileSizeLimitOf(text);
+    if (!kb)
+        qCWarning(lcSettings).noquote()
+            << QStringLiteral("MaxFileKB \"%1\" is no whole number of KB from 1 to 10000: no "
+                              "file-size limit")
+                   .arg(text);
+    return kb.value_or(0);
+}
+
 } // namespace
 
 QString AppPath;
@@ -42,7 +53,7 @@ TConfig::TConfig()
     : PhotoType(PhotoTypeSetting.absent), PhotoPath(PhotoPathSetting.absent),
       Camera(CameraSetting.absent), FullResolution(FullResolutionSetting.absent == On),
       PhotoSize(PhotoSizeSetting.absent), PrintSheet(PrintSheetSetting.absent == On),
-      MaxFileKB(OfferedFileSizeLimit(MaxFileKBSetting.absent)),
+      MaxFileKB(MaxFileKBOf(MaxFileKBSetting.absent)),
       PhotoBackground(PhotoBackgroundSetting.absent),
       IniFile(std::make_unique<TIniFile>(ConfigFileName(AppPath))) {}
 
@@ -55,7 +66,7 @@ void TConfig::Load() {
     FullResolution = Read(*IniFile, FullResolutionSetting) == On;
     PhotoSize = Read(*IniFile, PhotoSizeSetting);
     PrintSheet = Read(*IniFile, PrintSheetSetting) == On;
-    MaxFileKB = OfferedFileSizeLimit(Read(*IniFile, MaxFileKBSetting));
+    MaxFileKB = MaxFileKBOf(Read(*IniFile, MaxFileKBSetting));
     PhotoBackground = Read(*IniFile, PhotoBackgroundSetting);
 }
 

@@ -35,8 +35,8 @@ public:
     // With a standard photo size, a six-inch print sheet of copies is saved beside the
     // photo. The preview's menu sets it.
     bool PrintSheet;
-    // The largest JPG photo file, in KB of 1024 bytes; 0: no limit. Only the values
-    // FileSizeLimits.h offers; any other reads as 0.
+    // The largest JPG photo file, in KB of 1000 bytes; 0: no limit. Any whole number from
+    // 1 to 10000 (FileSizeLimits.h); anything else reads as 0, with a warning in the log.
     int MaxFileKB;
     // The id of the photo background chosen in the preview's menu (PhotoBackgrounds.h); an
     // unknown one means the original background.

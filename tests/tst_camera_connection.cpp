@@ -17,10 +17,10 @@ TFoundCamera Found(const QString& key) {
     return {{key, key, key, true}, true};
 }
 
-// One event a line: "listed a b", "chosen a", "not found", "open failed", "frame",
-// "no picture", "error", "missing element", "added a", "removed a", "watch started a b";
-// the cameras after a word are keys, "-" for none. The watch's cameras follow from the
-// added, removed and started lines, starting from `present`.
+// One event a line: "connect" (the window's next connect), "listed a b", "chosen a", "not found",
+// "open failed", "frame", "no picture", "error", "missing element", "added a", "removed a", "watch
+// started a b"; the cameras after a word are keys, "-" for none. The watch's cameras follow from
+// the added, removed and started lines, starting from `present`.
 struct TRun {
     TCameraConnection Connection;
     std::vector<TFoundCamera> Present;
@@ -43,7 +43,9 @@ struct TRun {
         }
         const QString event = words.join(QLatin1Char(' '));
         const QString key = keys.value(0);
-        if (event == QLatin1String("listed"))
+        if (event == QLatin1String("connect"))
+            Connection.Connect();
+        else if (event == QLatin1String("listed"))
             Take(Connection.Listed(keys));
         else if (event == QLatin1String("chosen"))
             Take(Connection.Chosen(key, Present));
@@ -188,6 +190,16 @@ private slots:
             << QStringList{other} << webcam
             << QStringList{"listed " + other, "chosen " + other, "frame", "added " + webcam}
             << int(TStatus::Live) << other << false << int(TAsk::Anyway);
+        // Without a preferred camera, the camera shown first is the one others stand in for.
+        QTest::newRow("the camera shown first back while another stands in")
+            << both << QString()
+            << with(live, {"removed " + webcam, "connect", "listed " + other, "chosen " + other,
+                           "frame", "added " + webcam})
+            << int(TStatus::Live) << other << true << int(TAsk::Anyway);
+        QTest::newRow("a camera before the one shown first, arriving while live")
+            << QStringList{other} << QString()
+            << QStringList{"listed " + other, "chosen " + other, "frame", "added " + webcam}
+            << int(TStatus::Live) << other << false << nothing;
         QTest::newRow("arrival while live is left alone")
             << QStringList{webcam} << QString()
             << QStringList{"listed " + webcam, "chosen " + webcam, "frame", "added " + other}

@@ -316,6 +316,50 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(Shown(), red, 5000);
     }
 
+    // Without a Camera key: the camera shown first is unplugged, another stands in, and the
+    // first comes back on being plugged in again, whether the one standing in comes after it
+    // in the order of device paths or before it (plugged in while the first was shown).
+    void standInGivesWayToTheCameraShownFirst_data() {
+        QTest::addColumn<TFakeCamera>("standIn");
+        QTest::addColumn<bool>("pluggedWhileShown");
+        QTest::newRow("after it in the order") << documentCamera << false;
+        QTest::newRow("before it in the order")
+            << At(documentCamera, QStringLiteral("/dev/video1")) << true;
+    }
+
+    void standInGivesWayToTheCameraShownFirst() {
+        QFETCH(TFakeCamera, standIn);
+        QFETCH(bool, pluggedWhileShown);
+        FakeCameras::Plug(webcam);
+        if (!pluggedWhileShown)
+            FakeCameras::Plug(standIn);
+        ShowForm();
+        QPointer<TCaptureWindow> first = CaptureWindow();
+        QCOMPARE(first->CameraKey(), webcam.Path);
+        QTRY_COMPARE_WITH_TIMEOUT(Shown(), bars, 5000);
+        if (pluggedWhileShown) {
+            FakeCameras::Plug(standIn);
+            QVERIFY(AwaitCameraWatch());
+            QTest::qWait(300);
+            QVERIFY(first);
+            QCOMPARE(first->CameraKey(), webcam.Path);
+        }
+
+        FakeCameras::Unplug(webcam.Name);
+        QTRY_VERIFY_WITH_TIMEOUT(!first, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(CaptureWindow() && CaptureWindow()->FramesShown() > 0, 10000);
+        QPointer<TCaptureWindow> standingIn = CaptureWindow();
+        QCOMPARE(standingIn->CameraKey(), standIn.Path);
+        QTRY_COMPARE_WITH_TIMEOUT(Shown(), red, 5000);
+
+        FakeCameras::Plug(webcam);
+        QTRY_VERIFY_WITH_TIMEOUT(!standingIn, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(CaptureWindow() && CaptureWindow()->FramesShown() > 0, 10000);
+        QCOMPARE(CaptureWindow()->CameraKey(), webcam.Path);
+        QTRY_COMPARE_WITH_TIMEOUT(Shown(), bars, 5000);
+        QVERIFY(FApplication.messages.isEmpty());
+    }
+
     // The camera goes after the attempt listed it, before it says which camera it connects:
     // the other camera stands in all the same.
     void cameraUnpluggedBeforeTheAttemptNamesIt() {

@@ -20,6 +20,8 @@
 #include <atomic>
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 using namespace PluggedCameras;
 
 namespace {
@@ -449,6 +451,58 @@ private slots:
         QMenu* again = Item(RightClickPreview(), fileSizeText)->menu();
         QVERIFY(Item(again, names[3])->isChecked());
         QVERIFY(!Item(again, names[0])->isChecked());
+    }
+
+    // MaxFileKB as config.ini holds it: any whole number from 1 to 10000 is the limit, and
+    // one the menu does not offer is an item of its own among the others, checked; anything
+    // else is "不限", and the log says why.
+    void fileSizeLimitFromConfig_data() {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<QStringList>("menu");
+        QTest::addColumn<QString>("checked");
+        QTest::addColumn<bool>("warned");
+        const QStringList offered{u"不限"_s,  u"20 KB"_s,  u"30 KB"_s,
+                                  u"50 KB"_s, u"100 KB"_s, u"200 KB"_s};
+        QTest::newRow("40") << QByteArray("40") << 40
+                            << QStringList{u"不限"_s,  u"20 KB"_s,  u"30 KB"_s, u"40 KB"_s,
+                                           u"50 KB"_s, u"100 KB"_s, u"200 KB"_s}
+                            << u"40 KB"_s << false;
+        QTest::newRow("1") << QByteArray("1") << 1
+                           << QStringList{u"不限"_s,  u"1 KB"_s,   u"20 KB"_s, u"30 KB"_s,
+                                          u"50 KB"_s, u"100 KB"_s, u"200 KB"_s}
+                           << u"1 KB"_s << false;
+        QTest::newRow("10000") << QByteArray("10000") << 10000
+                               << offered + QStringList{u"10000 KB"_s} << u"10000 KB"_s << false;
+        QTest::newRow("0") << QByteArray("0") << 0 << offered << u"不限"_s << false;
+        QTest::newRow("10001") << QByteArray("10001") << 0 << offered << u"不限"_s << true;
+        QTest::newRow("-5") << QByteArray("-5") << 0 << offered << u"不限"_s << true;
+        QTest::newRow("abc") << QByteArray("abc") << 0 << offered << u"不限"_s << true;
+        QTest::newRow("20") << QByteArray("20") << 20 << offered << u"20 KB"_s << false;
+    }
+    void fileSizeLimitFromConfig() {
+        QFETCH(QByteArray, value);
+        QFETCH(int, limit);
+        QFETCH(QStringList, menu);
+        QFETCH(QString, checked);
+        QFETCH(bool, warned);
+        QFile file(FProgramFolder->file(QStringLiteral("config.ini")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[Config]\nMaxFileKB=" + value + '\n');
+        file.close();
+        const QRegularExpression warning(u"MaxFileKB \"%1\""_s.arg(QString::fromLatin1(value)));
+        if (warned)
+            QTest::ignoreMessage(QtWarningMsg, warning);
+        else
+            QTest::failOnWarning(warning);
+        AppConfig->Load();
+        QCOMPARE(AppConfig->MaxFileKB, limit);
+
+        ShowForm();
+        QMenu* limits = Item(RightClickPreview(), fileSizeText)->menu();
+        QCOMPARE(Texts(limits), menu);
+        for (const QAction* item : limits->actions())
+            QCOMPARE(item->isChecked(), item->text() == checked);
     }
 
     // Bitmaps have no limit: the choices are disabled, and a screen reader hears why.

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QStringDecoder>
+#include <QStringEncoder>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -132,6 +133,29 @@ private slots:
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
     }
 
+    // A UTF-16 file that begins with two byte-order marks, the second of them the character
+    // U+FEFF: it reads, the save writes it back with both marks, and it reads as saved.
+    void utf16WithTwoMarksIsSaved() {
+        TestApplication app;
+        TemporaryProgramFolder folder;
+        const QString path = folder.file(u"config.ini"_s);
+        QStringEncoder utf16(QStringEncoder::Utf16LE);
+        writeBytes(path, QByteArray("\xFF\xFE", 2) +
+                             QByteArray(utf16(u"\uFEFF[Config]\r\nPhotoPath=/旧\r\n"_s)));
+        TConfig config;
+        config.Load();
+        QCOMPARE(config.PhotoPath, u"/旧"_s);
+        config.PhotoPath = u"/新"_s;
+        Dispatch([&] { config.Save(); });
+        QCOMPARE(app.errors, QStringList());
+        QCOMPARE(readBytes(path),
+                 QByteArray("\xFF\xFE", 2) +
+                     QByteArray(utf16(u"\uFEFF[Config]\r\nPhotoPath=/新\r\nPhotoType=JPG\r\n"_s)));
+        TConfig reloaded;
+        reloaded.Load();
+        QCOMPARE(reloaded.PhotoPath, u"/新"_s);
+    }
+
     // Each save writes its own keys, and only those.
     void savesWriteTheirKeys_data() {
         QTest::addColumn<int>("save");
@@ -224,8 +248,8 @@ private slots:
         QCOMPARE(PhotoSizeById(config.PhotoSize).Pixels, pixels);
     }
 
-    // The print sheet is on only as "1"; the file-size limit only as one of those offered,
-    // else none.
+    // The print sheet is on only as "1"; the file-size limit as any whole number from 1 to
+    // 10000, else none.
     void printSheetAndLimitRead_data() {
         QTest::addColumn<QByteArray>("lines");
         QTest::addColumn<bool>("printSheet");
@@ -233,7 +257,8 @@ private slots:
         QTest::newRow("absent") << QByteArray() << false << 0;
         QTest::newRow("on, 50 KB") << QByteArray("PrintSheet=1\nMaxFileKB=50") << true << 50;
         QTest::newRow("200 KB") << QByteArray("PrintSheet=0\nMaxFileKB=200") << false << 200;
-        QTest::newRow("not offered") << QByteArray("PrintSheet=true\nMaxFileKB=25") << false << 0;
+        QTest::newRow("not offered by the menu")
+            << QByteArray("PrintSheet=true\nMaxFileKB=25") << false << 25;
         QTest::newRow("not a number") << QByteArray("MaxFileKB=20KB") << false << 0;
     }
     void printSheetAndLimitRead() {

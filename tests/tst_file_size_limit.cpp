@@ -141,21 +141,32 @@ void TestFileSizeLimit::choicesAndTheirTexts() {
 void TestFileSizeLimit::photoWithinEachLimit_data() {
     QTest::addColumn<QString>("size");
     QTest::addColumn<int>("kb");
+    QTest::addColumn<bool>("fromConfig"); // MaxFileKB read from config.ini
     for (const int kb : {20, 30, 50, 100, 200})
-        QTest::addRow("one inch, %d KB", kb) << "1inch" << kb;
-    QTest::newRow("two inch, 20 KB") << "2inch" << 20;
+        QTest::addRow("one inch, %d KB", kb) << "1inch" << kb << false;
+    QTest::newRow("two inch, 20 KB") << "2inch" << 20 << false;
     // A free cut at the camera's resolution is limited too.
-    QTest::newRow("free cut, 30 KB") << "free" << 30;
+    QTest::newRow("free cut, 30 KB") << "free" << 30 << false;
+    // A limit the menu does not offer, as config.ini holds it.
+    QTest::newRow("one inch, 40 KB from config.ini") << "1inch" << 40 << true;
 }
 
-// The real portrait: the file is at most the limit, at the highest quality that fits (one
-// step higher would not), with the cut's pixels and dpi.
+// The real portrait: the file is at most the limit, a KB being 1000 bytes, at the highest
+// quality that fits (one step higher would not), with the cut's pixels and dpi.
 void TestFileSizeLimit::photoWithinEachLimit() {
     QFETCH(QString, size);
     QFETCH(int, kb);
+    QFETCH(bool, fromConfig);
+    if (fromConfig) {
+        writeBytes(places->Program.file(QStringLiteral("config.ini")),
+                   "[Config]\nMaxFileKB=" + QByteArray::number(kb) + '\n');
+        AppConfig->Load();
+        AppConfig->PhotoPath = places->Photos.path();
+    } else {
+        AppConfig->MaxFileKB = kb;
+    }
     AppConfig->PhotoSize = size;
     AppConfig->FullResolution = true;
-    AppConfig->MaxFileKB = kb;
     cutAndSave(portrait(), QPoint(60, 10), QPoint(240, 215));
     QCOMPARE(app.messages, QStringList(saved));
     QCOMPARE(entries(places->Photos.path()), QStringList(QStringLiteral("photo.JPG")));
@@ -163,14 +174,14 @@ void TestFileSizeLimit::photoWithinEachLimit() {
     const QImage photo = photoOf(*form);
     const QString file = places->Photos.filePath(QStringLiteral("photo.JPG"));
     const QByteArray bytes = fileBytes(file);
-    QVERIFY2(bytes.size() <= kb * 1024, qPrintable(QString::number(bytes.size())));
+    QVERIFY2(bytes.size() <= kb * 1000, qPrintable(QString::number(bytes.size())));
     int quality = 0;
     for (int q = 95; q >= 10 && !quality; --q)
         if (EncodeJpeg(photo, q) == bytes)
             quality = q;
     QVERIFY2(quality > 0, "not one of the qualities searched");
     if (quality < 95)
-        QVERIFY(EncodeJpeg(photo, quality + 1).size() > kb * 1024);
+        QVERIFY(EncodeJpeg(photo, quality + 1).size() > kb * 1000);
     qInfo() << size << kb << "KB: quality" << quality << bytes.size() << "bytes";
 
     const QImage read(file);
@@ -220,7 +231,7 @@ void TestFileSizeLimit::bitmapHasNoLimit() {
     QVERIFY(QImageWriter(&bitmap, "bmp").write(photoOf(*form)));
     const QByteArray bytes = fileBytes(places->Photos.filePath(QStringLiteral("photo.BMP")));
     QCOMPARE(bytes, bitmap.data());
-    QVERIFY(bytes.size() > 20 * 1024);
+    QVERIFY(bytes.size() > 20 * 1000);
 }
 
 QTEST_MAIN(TestFileSizeLimit)

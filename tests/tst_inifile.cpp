@@ -250,6 +250,10 @@ private slots:
             u"刘䶮"_s,
             u"郑爽/證件照"_s,
             u"USB 高清摄像头"_s,
+            // GBK whose last character ends in an ASCII byte, and two characters that are one
+            // of four UTF-8 bytes ("皓芳", "𩷼").
+            u"/tmp/photos/郑韬珺"_s,
+            u"/tmp/photos/鲁皓芳"_s,
         };
         for (const QString& name : names) {
             QTest::addRow("%s in %s", qPrintable(name), beyondGbk(name) ? "GB18030" : "GBK")

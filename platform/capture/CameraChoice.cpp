@@ -11,6 +11,7 @@ namespace {
 
 QMutex preferredMutex;
 QString preferredCamera;
+QString shownFirstCamera;
 
 // "/dev/video10" after "/dev/video2".
 bool PathLess(const QString& a, const QString& b) {
@@ -29,7 +30,7 @@ QString Described(const TCamera& camera) {
 }
 
 void LogChoice(const std::vector<TFoundCamera>& found, const std::vector<int>& order,
-               const QString& preferred) {
+               const QString& preferred, const QString& shownFirst) {
     for (const TFoundCamera& camera : found)
         qCDebug(lcCamera).noquote() << "found camera" << Described(camera.Camera);
     if (order.empty()) {
@@ -41,6 +42,8 @@ void LogChoice(const std::vector<TFoundCamera>& found, const std::vector<int>& o
     QString why;
     if (named)
         why = QStringLiteral("it is the preferred camera");
+    else if (!shownFirst.isEmpty() && first.Key == shownFirst)
+        why = QStringLiteral("it was shown first");
     else if (first.Colour)
         why = QStringLiteral("it is the first that shows colour");
     else
@@ -55,6 +58,7 @@ void LogChoice(const std::vector<TFoundCamera>& found, const std::vector<int>& o
 void TCameraChoice::SetPreferred(const QString& camera) {
     QMutexLocker lock(&preferredMutex);
     preferredCamera = camera;
+    shownFirstCamera.clear();
 }
 
 QString TCameraChoice::Preferred() {
@@ -62,9 +66,20 @@ QString TCameraChoice::Preferred() {
     return preferredCamera;
 }
 
+void TCameraChoice::Shown(const QString& key) {
+    QMutexLocker lock(&preferredMutex);
+    if (shownFirstCamera.isEmpty())
+        shownFirstCamera = key;
+}
+
+QString TCameraChoice::ShownFirst() {
+    QMutexLocker lock(&preferredMutex);
+    return shownFirstCamera;
+}
+
 std::vector<TCamera> TCameraChoice::Cameras(const std::vector<TFoundCamera>& found) {
     std::vector<TCamera> cameras;
-    for (int index : Order(found, Preferred()))
+    for (int index : Order(found, Preferred(), ShownFirst()))
         cameras.push_back(found[index].Camera);
     return cameras;
 }
@@ -75,7 +90,7 @@ bool TCameraChoice::Names(const QString& camera, const TCamera& candidate) {
 }
 
 std::vector<int> TCameraChoice::Order(const std::vector<TFoundCamera>& found,
-                                      const QString& preferred) {
+                                      const QString& preferred, const QString& shownFirst) {
     std::vector<int> v4l2;
     std::vector<int> others;
     for (int i = 0; i < int(found.size()); ++i)
@@ -93,23 +108,32 @@ std::vector<int> TCameraChoice::Order(const std::vector<TFoundCamera>& found,
                 order.push_back(i);
     std::stable_partition(order.begin(), order.end(),
                           [&](int i) { return found[i].Camera.Colour; });
-    const auto named = std::find_if(order.begin(), order.end(),
-                                    [&](int i) { return Names(preferred, found[i].Camera); });
-    std::rotate(order.begin(), named, named == order.end() ? named : std::next(named));
+    const auto toFront = [&](const auto& is) {
+        const auto at = std::find_if(order.begin(), order.end(), is);
+        std::rotate(order.begin(), at, at == order.end() ? at : std::next(at));
+    };
+    toFront([&](int i) { return !shownFirst.isEmpty() && found[i].Camera.Key == shownFirst; });
+    toFront([&](int i) { return Names(preferred, found[i].Camera); });
     return order;
 }
 
 std::vector<int> TCameraChoice::Choose(const std::vector<TFoundCamera>& found) {
     const QString preferred = Preferred();
-    std::vector<int> order = Order(found, preferred);
-    LogChoice(found, order, preferred);
+    const QString shownFirst = ShownFirst();
+    std::vector<int> order = Order(found, preferred, shownFirst);
+    LogChoice(found, order, preferred, shownFirst);
     return order;
+}
+
+bool TCameraChoice::ComesFirst(const QString& key, const std::vector<TFoundCamera>& present) {
+    const std::vector<int> order = Order(present, Preferred(), ShownFirst());
+    return !order.empty() && present[order.front()].Camera.Key == key;
 }
 
 bool TCameraChoice::WorthConnecting(const QString& arrived, const QString& connecting,
                                     const std::vector<TFoundCamera>& present) {
     const QString preferred = Preferred();
-    const std::vector<int> order = Order(present, preferred);
+    const std::vector<int> order = Order(present, preferred, ShownFirst());
     const auto place = [&](const QString& key) {
         return std::find_if(order.begin(), order.end(),
                             [&](int i) { return present[i].Camera.Key == key; });

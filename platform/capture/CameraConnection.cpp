@@ -72,8 +72,10 @@ TDecision TCameraConnection::OpenFailed(TFailure failure) {
 }
 
 void TCameraConnection::FirstFrame() {
-    if (Connecting())
-        FStatus = TStatus::Live;
+    if (!Connecting())
+        return;
+    FStatus = TStatus::Live;
+    TCameraChoice::Shown(FKey);
 }
 
 void TCameraConnection::NoPictureYet() {
@@ -131,15 +133,13 @@ TDecision TCameraConnection::CameraAdded(const QString& key,
     FGoneWhileChoosing.removeAll(key);
     if (FListed && !FSeen.contains(key))
         FSeen << key;
-    const auto camera =
-        std::find_if(present.begin(), present.end(),
-                     [&](const TFoundCamera& found) { return found.Camera.Key == key; });
-    // The preferred camera, plugged in again while another stands in for it.
-    const bool preferredBack = FStatus == TStatus::Live && key != FKey && camera != present.end() &&
-                               TCameraChoice::Names(TCameraChoice::Preferred(), camera->Camera);
-    if ((!WantsCamera() && !preferredBack) || !TCameraChoice::WorthConnecting(key, Key(), present))
+    // The preferred camera, or without one the camera shown first, plugged in again while
+    // another stands in for it.
+    const bool firstBack =
+        FStatus == TStatus::Live && key != FKey && TCameraChoice::ComesFirst(key, present);
+    if ((!WantsCamera() && !firstBack) || !TCameraChoice::WorthConnecting(key, Key(), present))
         return {};
-    return {false, preferredBack ? TAsk::Anyway : TAsk::WhileWithoutPicture};
+    return {false, firstBack ? TAsk::Anyway : TAsk::WhileWithoutPicture};
 }
 
 TDecision TCameraConnection::WatchStarted(const std::vector<TFoundCamera>& present) {

@@ -16,13 +16,16 @@ bool isAscii(QByteArrayView bytes) {
     return std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; });
 }
 
+// A character cut short at the end decodes as a replacement character, as it does before a
+// line break: a decoder on its own drops it.
 bool readsBetterAsUtf8(QByteArrayView bytes) {
     if (isAscii(bytes))
         return false;
+    const QByteArray withLineBreak = bytes.toByteArray() + '\n';
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QStringDecoder gb18030("GB18030", QStringDecoder::Flag::Stateless);
-    return TextPlausibility::Cost(QString(utf8.decode(bytes))) <
-           TextPlausibility::Cost(QString(gb18030.decode(bytes)));
+    return TextPlausibility::Cost(QString(utf8.decode(withLineBreak))) <
+           TextPlausibility::Cost(QString(gb18030.decode(withLineBreak)));
 }
 
 } // namespace

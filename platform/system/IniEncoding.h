@@ -21,6 +21,7 @@ struct TIniText {
 // both as UTF-8 and as GB18030, and are UTF-8 when that reading is the more plausible
 // text (TextPlausibility.h): "張強" in UTF-8 reads as GB18030 "寮靛挤", three less common
 // characters where UTF-8 has two common ones, while "岑光华" in GBK, also valid UTF-8,
-// reads there as "᯹⻪", an unassigned code point and a radical. ASCII, and bytes that read
-// equally well both ways, are GB18030.
+// reads there as "᯹⻪", an unassigned code point and a radical. A character cut short by the
+// end of the bytes counts as a byte that is no character, as it does before a line break.
+// ASCII, and bytes that read equally well both ways, are GB18030.
 TIniText DetectIniText(QByteArrayView bytes);

@@ -293,10 +293,11 @@ bool isUtf16(TIniEncoding encoding) {
 }
 
 // A UTF-16 file is worked on as UTF-8, without its mark, and written back as UTF-16 with it.
+// A second mark is the character U+FEFF, kept as the UTF-8 mark of the text worked on.
 QByteArray utf16AsUtf8(QByteArrayView bytes, const TIniText& text) {
-    QStringDecoder decoder(text.encoding == TIniEncoding::Utf16Le ? QStringDecoder::Utf16LE
-                                                                  : QStringDecoder::Utf16BE,
-                           QStringDecoder::Flag::Stateless);
+    QStringDecoder decoder(
+        text.encoding == TIniEncoding::Utf16Le ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE,
+        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     return QString(decoder.decode(bytes.sliced(text.markSize))).toUtf8();
 }
 
@@ -304,14 +305,19 @@ QByteArray utf8AsUtf16(const QByteArray& utf8, TIniEncoding encoding) {
     QStringEncoder encoder(encoding == TIniEncoding::Utf16Le ? QStringEncoder::Utf16LE
                                                              : QStringEncoder::Utf16BE,
                            QStringEncoder::Flag::WriteBom);
-    return QByteArray(encoder.encode(QString::fromUtf8(utf8)));
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
+                                                     QStringDecoder::Flag::ConvertInitialBom);
+    return QByteArray(encoder.encode(QString(decoder.decode(utf8))));
 }
 
 // The bytes the lines are found in, and how they are text: a UTF-16 file as UTF-8.
 std::pair<QByteArray, TIniText> workingText(const QByteArray& bytes) {
     const TIniText text = DetectIniText(bytes);
-    if (isUtf16(text.encoding))
-        return {utf16AsUtf8(bytes, text), TIniText{TIniEncoding::Utf8, 0}};
+    if (isUtf16(text.encoding)) {
+        QByteArray utf8 = utf16AsUtf8(bytes, text);
+        const qsizetype markSize = utf8.startsWith(Utf8Mark) ? Utf8Mark.size() : 0;
+        return {std::move(utf8), TIniText{TIniEncoding::Utf8, markSize}};
+    }
     return {bytes, text};
 }
 

@@ -110,7 +110,8 @@ bool isAscii(QByteArrayView bytes) {
 }
 
 // The detection: a byte-order mark decides; without one, ASCII is GB18030, and other bytes
-// are UTF-8 exactly where Qt's UTF-8 reading of them is the more plausible text.
+// are UTF-8 exactly where Qt's UTF-8 reading of them is the more plausible text, a character
+// cut short at the end read as before a line break.
 TIniText checkedDetection(QByteArrayView bytes) {
     const TIniText text = DetectIniText(bytes);
     const std::pair<QByteArrayView, TIniEncoding> marks[] = {
@@ -131,8 +132,9 @@ TIniText checkedDetection(QByteArrayView bytes) {
     }
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QStringDecoder gb18030("GB18030", QStringDecoder::Flag::Stateless);
-    const bool utf8Reads = TextPlausibility::Cost(QString(utf8(bytes))) <
-                           TextPlausibility::Cost(QString(gb18030(bytes)));
+    const QByteArray withLineBreak = bytes.toByteArray() + '\n';
+    const bool utf8Reads = TextPlausibility::Cost(QString(utf8(withLineBreak))) <
+                           TextPlausibility::Cost(QString(gb18030(withLineBreak)));
     check(text.encoding == (utf8Reads ? TIniEncoding::Utf8 : TIniEncoding::Gb18030));
     return text;
 }
