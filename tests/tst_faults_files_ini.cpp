@@ -22,6 +22,13 @@ private slots:
         QTest::newRow("value cut short at the end of the file")
             << QByteArray("[Config]\nPhotoPath=/p\xd5") << u"Config"_s << u"PhotoPath"_s
             << u"/p\uFFFD"_s;
+        // The decoders swallow the line break that follows these, into the broken character.
+        QTest::newRow("UTF-8 value cut short at the end of the file")
+            << QByteArray("\xEF\xBB\xBF[Config]\nPhotoPath=/p\xE4\xB8") << u"Config"_s
+            << u"PhotoPath"_s << u"/p\uFFFD"_s;
+        QTest::newRow("GB18030 value cut short inside a four-byte character")
+            << QByteArray("[Config]\nPhotoPath=/p\x81\x30") << u"Config"_s << u"PhotoPath"_s
+            << u"/p\uFFFD0"_s;
         QTest::newRow("section name cut short before a last carriage return")
             << QByteArray("[\x9a\r") << u"\uFFFD"_s << u"PhotoPath"_s << u"<none>"_s;
     }

@@ -64,8 +64,9 @@ public:
         else
             FDecoder.emplace("GB18030");
         QString text = (*FDecoder)(bytes);
-        text += (*FDecoder)(QByteArrayView("\n", 1));
-        text.chop(1);
+        // Both decoders may take the line break into the broken character they end.
+        const QString tail = (*FDecoder)(QByteArrayView("\n", 1));
+        text += tail.endsWith(u'\n') ? tail.chopped(1) : tail;
         return text;
     }
 
