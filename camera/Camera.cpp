@@ -2,6 +2,7 @@
 
 #include "About.h"
 #include "Application.h"
+#include "AutoShutter.h"
 #include "CameraMenu.h"
 #include "Config.h"
 #include "FaceDetector.h"
@@ -23,6 +24,7 @@
 #include <QFile>
 #include <QScopedValueRollback>
 #include <QShortcut>
+#include <QTimer>
 #include <utility>
 
 TFormCamera* FormCamera = nullptr;
@@ -82,24 +84,38 @@ void TFormCamera::btnReCameraClick(QObject*) {
 }
 
 void TFormCamera::btnPhotoClick(QObject*) {
+    TakeSnapshot(nullptr);
+}
+
+void TFormCamera::TakeSnapshot(const std::shared_ptr<const THeldFrame>& held) {
     if (!FCapWnd) {
         ShowMessage(QStringLiteral("无法连接摄像头，请连接后重试！"));
         return;
     }
+    if (FTakingSnapshot)
+        return;
+    const QScopedValueRollback taking(FTakingSnapshot, true);
+    if (FAutoShutter)
+        FAutoShutter->Suspend();
     const QByteArray snapshotFile = QFile::encodeName(SnapshotFileName());
     {
         // The window goes on painting while the snapshot is decoded and written, but takes no
         // input other than a close.
         const TInputHold hold({btnClose});
         const QScopedValueRollback writing(FWritingSnapshot, true);
-        SendMessageA(FCapWnd, WM_CAP_FILE_SAVEDIBA, 0,
-                     reinterpret_cast<LPARAM>(snapshotFile.constData()));
+        if (held)
+            capFileSaveHeldDib(FCapWnd, *held, snapshotFile.constData());
+        else
+            SendMessageA(FCapWnd, WM_CAP_FILE_SAVEDIBA, 0,
+                         reinterpret_cast<LPARAM>(snapshotFile.constData()));
     }
     if (std::exchange(FCloseAsked, false)) {
         close();
         return;
     }
     ShowPhotoOk();
+    if (FAutoShutter)
+        FAutoShutter->Rearm();
 }
 
 void TFormCamera::btnSetClick(QObject*) {
@@ -182,6 +198,8 @@ void TFormCamera::ShowPreviewMenu(const QPoint& globalPosition) {
                         [this](const QString& id) { Dispatch([&] { ChoosePhotoSize(id); }); });
     menu->AddPrintSheet(AppConfig->PrintSheet,
                         [this](bool on) { Dispatch([&] { SetPrintSheet(on); }); });
+    menu->AddAutoShutter(AppConfig->AutoShutter,
+                         [this](bool on) { Dispatch([&] { SetAutoShutter(on); }); });
     menu->AddPhotoBackgrounds(
         AppConfig->PhotoBackground, PhotoBackgroundsUnavailable(),
         [this](const QString& id) { Dispatch([&] { ChoosePhotoBackground(id); }); });
@@ -258,6 +276,7 @@ void TFormCamera::UpdateGuide() {
         if (FGuide)
             FGuide->Remove();
         FFaceWatch.reset();
+        FAutoShutter.reset();
         return;
     }
     const TPhotoSize& size = PhotoSizeById(AppConfig->PhotoSize);
@@ -267,17 +286,54 @@ void TFormCamera::UpdateGuide() {
     }
     FGuide = new TGuideOverlay(size, capGetWindow(FCapWnd));
     FFaceWatch = std::make_unique<TFaceWatch>(
-        [guide = FGuide](const std::vector<QRect>& faces, QSize looked) {
-            if (guide)
-                guide->FacesFound(faces, looked);
+        [this, guide = FGuide](const TFaceWatch::TLook& look) {
+            if (!guide)
+                return;
+            const TGuideHint hint = guide->FacesFound(look.Faces, look.Looked, look.Face);
+            if (FAutoShutter)
+                FAutoShutter->Looked(hint == TGuideHint::Good, look.FaceInFrame);
         },
-        TFaceWatch::TFinder(), this);
-    capSetCallbackOnFrameShown(FCapWnd,
-                               [guide = FGuide, watch = FFaceWatch.get()](const QImage& frame) {
-                                   if (guide)
-                                       guide->FrameShown(frame.size());
-                                   watch->Offer(frame);
-                               });
+        TFaceWatch::TFinder(), TFaceWatch::TMeasure(), this);
+    capSetCallbackOnFrameShown(
+        FCapWnd, [this, guide = FGuide, watch = FFaceWatch.get()](const QImage& frame) {
+            if (guide)
+                guide->FrameShown(frame.size());
+            watch->Offer(frame);
+            if (FAutoShutter)
+                FAutoShutter->FrameShown(frame);
+        });
+    UpdateAutoShutter();
+}
+
+void TFormCamera::SetAutoShutter(bool on) {
+    AppConfig->AutoShutter = on;
+    UpdateAutoShutter();
+    AppConfig->SaveAutoShutter();
+}
+
+void TFormCamera::UpdateAutoShutter() {
+    if (!FGuide || !AppConfig->AutoShutter) {
+        FAutoShutter.reset();
+        if (FGuide)
+            FGuide->SetCountdown(0);
+        return;
+    }
+    if (FAutoShutter)
+        return;
+    // The snapshot is taken from the event loop, not from within the shutter's own timer.
+    FAutoShutter = std::make_unique<TAutoShutter>(TAutoShutter::TActions{
+        [this] { return std::static_pointer_cast<const void>(capHoldFrame(FCapWnd)); },
+        [this](TAutoShutter::THeld held) {
+            QTimer::singleShot(0, this, [this, held] {
+                TakeSnapshot(std::static_pointer_cast<const THeldFrame>(held));
+            });
+        },
+        [guide = FGuide](int count) {
+            if (guide)
+                guide->SetCountdown(count);
+        }});
+    if (FTakingSnapshot)
+        FAutoShutter->Suspend();
 }
 
 QString TFormCamera::PhotoBackgroundsUnavailable() const {
