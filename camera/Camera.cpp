@@ -6,6 +6,7 @@
 #include "CameraMenu.h"
 #include "Config.h"
 #include "FaceDetector.h"
+#include "FaceLandmarks.h"
 #include "FaceWatch.h"
 #include "GuideOverlay.h"
 #include "InputHold.h"
@@ -265,8 +266,12 @@ void TFormCamera::PhotoSizeChanged() {
 // Only a standard size frames the face; the free cut, the default, never pays for the
 // detector.
 void TFormCamera::PrepareFaceDetector() {
-    if (PhotoSizeChosen())
-        FaceDetector::Prepare();
+    if (!PhotoSizeChosen())
+        return;
+    FaceDetector::Prepare();
+    // The guide's checks want the face mesh too, where it is installed.
+    if (FaceLandmarks::Available())
+        FaceLandmarks::Prepare();
 }
 
 void TFormCamera::UpdateGuide() {
