@@ -10,6 +10,8 @@ constexpr int countMs = 1000;
 constexpr int firstCount = 3;
 // The frames the snapshot is chosen from: those shown this long before it.
 constexpr qint64 chosenFromMs = 500;
+// Looks come four times a second while frames come: this long without one, they have stopped.
+constexpr qint64 lookedLongAgoMs = 750;
 
 } // namespace
 
@@ -18,6 +20,8 @@ TAutoShutter::TAutoShutter(TActions actions, QObject* parent)
     FHeldLong.setSingleShot(true);
     FHeldLong.setInterval(holdMs);
     connect(&FHeldLong, &QTimer::timeout, this, [this] {
+        if (FClock.elapsed() - FLastGood > lookedLongAgoMs)
+            return;
         FCountdown.start(countMs);
         SetCount(firstCount);
     });
@@ -34,6 +38,7 @@ void TAutoShutter::Looked(bool allHold, const QRect& face) {
         return;
     }
     FFace = face;
+    FLastGood = FClock.elapsed();
     if (!FHeldLong.isActive() && FCount == 0)
         FHeldLong.start();
 }
@@ -68,6 +73,10 @@ void TAutoShutter::Stop() {
 }
 
 void TAutoShutter::Tick() {
+    if (FClock.elapsed() - FLastGood > lookedLongAgoMs) {
+        Stop();
+        return;
+    }
     if (FCount > 1) {
         SetCount(FCount - 1);
         return;

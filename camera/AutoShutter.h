@@ -11,8 +11,9 @@
 
 // 自动拍摄: once every live check has held for a second, counts down 3, 2, 1, a second each,
 // and then takes the snapshot, of the sharpest frame (FaceMeasures::Sharpness over the face)
-// shown in the last half second. A look whose checks fail stops the countdown. After a
-// snapshot nothing more happens until Rearm().
+// shown in the last half second. A look whose checks fail stops the countdown, and so do
+// looks that stop coming (the picture has stopped). After a snapshot nothing more happens
+// until Rearm().
 
 class TAutoShutter : public QObject {
     Q_OBJECT
@@ -57,6 +58,7 @@ private:
     QTimer FCountdown; // a second a number
     QElapsedTimer FClock;
     QRect FFace;
+    qint64 FLastGood = 0; // when the last look whose checks all held came, on FClock
     std::deque<TCandidate> FCandidates;
     int FCount = 0;
     bool FFired = false;

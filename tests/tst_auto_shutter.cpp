@@ -86,6 +86,16 @@ private slots:
         QCOMPARE(scene.taken.size(), size_t(1));
     }
 
+    // Looks that stop coming (the picture stopped) stop the countdown.
+    void stopsWithoutLooks() {
+        Scene scene;
+        QTRY_COMPARE_WITH_TIMEOUT(scene.shutter.Count(), 3, 10000);
+        scene.clock.stop();
+        QTRY_COMPARE_WITH_TIMEOUT(scene.shutter.Count(), 0, 5000);
+        QTest::qWait(3000);
+        QVERIFY(scene.taken.empty());
+    }
+
     // After a snapshot, and while one is taken otherwise, nothing fires until rearmed.
     void quietUntilRearmed() {
         Scene scene;
