@@ -2,7 +2,7 @@
 
 #include "PortraitFrame.h"
 
-#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -28,7 +28,8 @@ std::optional<TGuideHint> PlaceHint(const QRect& face, const THeadGuide& guide) 
     return std::nullopt;
 }
 
-TGuideHint HintOf(TFaceFault fault) {
+// None for a colour cast: it is for the photo's tone, not for the person to mend.
+std::optional<TGuideHint> HintOf(TFaceFault fault) {
     switch (fault) {
     case TFaceFault::OthersInPicture:
         return TGuideHint::OnePerson;
@@ -53,10 +54,11 @@ TGuideHint HintOf(TFaceFault fault) {
     case TFaceFault::TooBright:
         return TGuideHint::TooBright;
     case TFaceFault::UnevenLight:
+        return TGuideHint::UnevenLight;
     case TFaceFault::UnnaturalColour:
         break;
     }
-    return TGuideHint::UnevenLight;
+    return std::nullopt;
 }
 
 } // namespace
@@ -65,18 +67,18 @@ TGuideHint GuideHint(const std::optional<QRect>& face, const THeadGuide& guide,
                      const std::optional<TFaceMeasure>& measure) {
     if (!face)
         return TGuideHint::NoFace;
-    std::vector<TFaceFault> faults = measure ? FaceFaults(*measure) : std::vector<TFaceFault>();
-    // A colour cast is for the photo's tone, not for the person to mend.
-    std::erase(faults, TFaceFault::UnnaturalColour);
-    // A face not seen or turned comes before its place, which its box may not show well.
-    const auto beforePlace = [](TFaceFault fault) {
-        return fault <= TFaceFault::TurnedToTheirRight;
-    };
-    if (!faults.empty() && beforePlace(faults.front()))
-        return HintOf(faults.front());
+    std::vector<TGuideHint> hints;
+    if (measure)
+        for (const TFaceFault fault : FaceFaults(*measure))
+            if (const std::optional<TGuideHint> hint = HintOf(fault))
+                hints.push_back(*hint);
+    // A second person, and a face not seen or turned, come before the face's place, which its
+    // box may not show well.
+    if (!hints.empty() && hints.front() <= TGuideHint::TurnRight)
+        return hints.front();
     if (const std::optional<TGuideHint> place = PlaceHint(*face, guide))
         return *place;
-    return faults.empty() ? TGuideHint::Good : HintOf(faults.front());
+    return hints.empty() ? TGuideHint::Good : hints.front();
 }
 
 QString GuideHintText(TGuideHint hint) {
