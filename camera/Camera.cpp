@@ -2,9 +2,11 @@
 
 #include "About.h"
 #include "Application.h"
+#include "AutoShutter.h"
 #include "CameraMenu.h"
 #include "Config.h"
 #include "FaceDetector.h"
+#include "FaceLandmarks.h"
 #include "FaceWatch.h"
 #include "GuideOverlay.h"
 #include "InputHold.h"
@@ -24,6 +26,7 @@
 #include <QFile>
 #include <QScopedValueRollback>
 #include <QShortcut>
+#include <QTimer>
 #include <utility>
 
 TFormCamera* FormCamera = nullptr;
@@ -83,24 +86,38 @@ void TFormCamera::btnReCameraClick(QObject*) {
 }
 
 void TFormCamera::btnPhotoClick(QObject*) {
+    TakeSnapshot(nullptr);
+}
+
+void TFormCamera::TakeSnapshot(const std::shared_ptr<const THeldFrame>& held) {
     if (!FCapWnd) {
         ShowMessage(QStringLiteral("无法连接摄像头，请连接后重试！"));
         return;
     }
+    if (FTakingSnapshot)
+        return;
+    const QScopedValueRollback taking(FTakingSnapshot, true);
+    if (FAutoShutter)
+        FAutoShutter->Suspend();
     const QByteArray snapshotFile = QFile::encodeName(SnapshotFileName());
     {
         // The window goes on painting while the snapshot is decoded and written, but takes no
         // input other than a close.
         const TInputHold hold({btnClose});
         const QScopedValueRollback writing(FWritingSnapshot, true);
-        SendMessageA(FCapWnd, WM_CAP_FILE_SAVEDIBA, 0,
-                     reinterpret_cast<LPARAM>(snapshotFile.constData()));
+        if (held)
+            capFileSaveHeldDib(FCapWnd, *held, snapshotFile.constData());
+        else
+            SendMessageA(FCapWnd, WM_CAP_FILE_SAVEDIBA, 0,
+                         reinterpret_cast<LPARAM>(snapshotFile.constData()));
     }
     if (std::exchange(FCloseAsked, false)) {
         close();
         return;
     }
     ShowPhotoOk();
+    if (FAutoShutter)
+        FAutoShutter->Rearm();
 }
 
 void TFormCamera::btnSetClick(QObject*) {
@@ -183,6 +200,8 @@ void TFormCamera::ShowPreviewMenu(const QPoint& globalPosition) {
                         [this](const QString& id) { Dispatch([&] { ChoosePhotoSize(id); }); });
     menu->AddPrintSheet(AppConfig->PrintSheet,
                         [this](bool on) { Dispatch([&] { SetPrintSheet(on); }); });
+    menu->AddAutoShutter(AppConfig->AutoShutter,
+                         [this](bool on) { Dispatch([&] { SetAutoShutter(on); }); });
     // With a size chosen, only the colours can be missing.
     menu->AddPhotoBackgrounds(
         AppConfig->PhotoBackground, PhotoBackgroundsUnavailable(), PhotoSizeChosen(),
@@ -249,8 +268,12 @@ void TFormCamera::PhotoSizeChanged() {
 // Only a standard size frames the face; the free cut, the default, never pays for the
 // detector.
 void TFormCamera::PrepareFaceDetector() {
-    if (PhotoSizeChosen())
-        FaceDetector::Prepare();
+    if (!PhotoSizeChosen())
+        return;
+    FaceDetector::Prepare();
+    // The guide's checks want the face mesh too, where it is installed.
+    if (FaceLandmarks::Available())
+        FaceLandmarks::Prepare();
 }
 
 void TFormCamera::UpdateGuide() {
@@ -260,6 +283,7 @@ void TFormCamera::UpdateGuide() {
         if (FGuide)
             FGuide->Remove();
         FFaceWatch.reset();
+        FAutoShutter.reset();
         return;
     }
     const TPhotoSize& size = PhotoSizeById(AppConfig->PhotoSize);
@@ -269,21 +293,57 @@ void TFormCamera::UpdateGuide() {
     }
     FGuide = new TGuideOverlay(size, capGetWindow(FCapWnd));
     FFaceWatch = std::make_unique<TFaceWatch>(
-        [guide = FGuide](const std::vector<QRect>& faces, QSize looked) {
-            if (guide)
-                guide->FacesFound(faces, looked);
+        [this, guide = FGuide](const TFaceWatch::TLook& look) {
+            if (!guide)
+                return;
+            const TGuideHint hint = guide->FacesFound(look.Faces, look.Looked, look.Face);
+            if (FAutoShutter)
+                FAutoShutter->Looked(hint == TGuideHint::Good, look.FaceInFrame);
         },
-        TFaceWatch::TFinder(), this);
-    capSetCallbackOnFrameShown(FCapWnd,
-                               [guide = FGuide, watch = FFaceWatch.get()](const QImage& frame) {
-                                   if (guide)
-                                       guide->FrameShown(frame.size());
-                                   // Behind a modal dialog the guide guides nobody, and its looks
-                                   // would take the CPU from the cut dialog's own look for the
-                                   // face.
-                                   if (!QApplication::activeModalWidget())
-                                       watch->Offer(frame);
-                               });
+        TFaceWatch::TFinder(), TFaceWatch::TMeasure(), this);
+    capSetCallbackOnFrameShown(
+        FCapWnd, [this, guide = FGuide, watch = FFaceWatch.get()](const QImage& frame) {
+            if (guide)
+                guide->FrameShown(frame.size());
+            // Behind a modal dialog the guide guides nobody, and its looks would take the CPU
+            // from the cut dialog's own look for the face.
+            if (!QApplication::activeModalWidget())
+                watch->Offer(frame);
+            if (FAutoShutter)
+                FAutoShutter->FrameShown(frame);
+        });
+    UpdateAutoShutter();
+}
+
+void TFormCamera::SetAutoShutter(bool on) {
+    AppConfig->AutoShutter = on;
+    UpdateAutoShutter();
+    AppConfig->SaveAutoShutter();
+}
+
+void TFormCamera::UpdateAutoShutter() {
+    if (!FGuide || !AppConfig->AutoShutter) {
+        FAutoShutter.reset();
+        if (FGuide)
+            FGuide->SetCountdown(0);
+        return;
+    }
+    if (FAutoShutter)
+        return;
+    // The snapshot is taken from the event loop, not from within the shutter's own timer.
+    FAutoShutter = std::make_unique<TAutoShutter>(TAutoShutter::TActions{
+        [this] { return std::static_pointer_cast<const void>(capHoldFrame(FCapWnd)); },
+        [this](TAutoShutter::THeld held) {
+            QTimer::singleShot(0, this, [this, held] {
+                TakeSnapshot(std::static_pointer_cast<const THeldFrame>(held));
+            });
+        },
+        [guide = FGuide](int count) {
+            if (guide)
+                guide->SetCountdown(count);
+        }});
+    if (FTakingSnapshot)
+        FAutoShutter->Suspend();
 }
 
 QString TFormCamera::PhotoBackgroundsUnavailable() const {

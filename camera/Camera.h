@@ -8,7 +8,9 @@
 #include <QPointer>
 #include <memory>
 
+class TAutoShutter;
 class TFaceWatch;
+struct THeldFrame;
 class TGuideOverlay;
 
 // The main window: the live picture of the first camera over pnl1, and the buttons in
@@ -26,6 +28,8 @@ public slots:
     void btnCloseClick(QObject* Sender);
     void btnReCameraClick(QObject* Sender);
     void btnPhotoClick(QObject* Sender);
+    // The snapshot of the frame held (the current one when none), and then the cut dialog.
+    void TakeSnapshot(const std::shared_ptr<const THeldFrame>& held);
     void btnSetClick(QObject* Sender);
     void btnAboutClick(QObject* Sender);
     void btnLoveClick(QObject* Sender);
@@ -68,8 +72,14 @@ private:
     // the capture window does nothing more per frame.
     void UpdateGuide();
 
+    void SetAutoShutter(bool on);
+    // 自动拍摄 runs with the guide while the setting is on.
+    void UpdateAutoShutter();
+
     QPointer<TGuideOverlay> FGuide; // a child of the capture window
     std::unique_ptr<TFaceWatch> FFaceWatch;
+    std::unique_ptr<TAutoShutter> FAutoShutter;
+    bool FTakingSnapshot = false; // from the shot to the cut dialog's close
 };
 
 extern TFormCamera* FormCamera;

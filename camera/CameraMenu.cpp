@@ -104,6 +104,14 @@ void TCameraMenu::AddPrintSheet(bool on, std::function<void(bool)> set) {
     connect(item, &QAction::toggled, this, [set](bool checked) { set(checked); });
 }
 
+void TCameraMenu::AddAutoShutter(bool on, std::function<void(bool)> set) {
+    QAction* item = addAction(QStringLiteral("自动拍摄"));
+    item->setCheckable(true);
+    item->setChecked(on);
+    item->setEnabled(!FFreeCut);
+    connect(item, &QAction::toggled, this, [set](bool checked) { set(checked); });
+}
+
 void TCameraMenu::AddFileSizeLimits(int chosenKB, bool jpegPhotos,
                                     std::function<void(int)> choose) {
     QMenu* limits = addMenu(QStringLiteral("文件大小上限"));

@@ -39,6 +39,10 @@ public:
     // free cut is chosen; set gets its new state.
     void AddPrintSheet(bool on, std::function<void(bool)> set);
 
+    // After the items above (AddPhotoSizes first), the checkable item 自动拍摄, disabled while
+    // the free cut is chosen; set gets its new state.
+    void AddAutoShutter(bool on, std::function<void(bool)> set);
+
     // After the items above, the submenu of file-size limits for JPG photos, with a check at
     // chosenKB, an item of its own when the menu does not offer it (FileSizeLimits.h);
     // choose gets the limit picked. For bitmap photos the items are disabled and say why.

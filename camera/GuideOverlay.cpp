@@ -22,6 +22,7 @@ const QColor textColor(Qt::white);
 constexpr double lineWidth = 1.5;
 constexpr double edgeWidth = 3.5;
 constexpr int hintPixelSize = 14;
+constexpr int countdownPixelSize = 48;
 
 } // namespace
 
@@ -70,12 +71,23 @@ void TGuideOverlay::FrameShown(QSize frame) {
     Changed();
 }
 
-void TGuideOverlay::FacesFound(const std::vector<QRect>& faces, QSize looked) {
+TGuideHint TGuideOverlay::FacesFound(const std::vector<QRect>& faces, QSize looked,
+                                     const std::optional<TFaceMeasure>& measure) {
     const std::optional<QRect> face =
         faces.empty() ? std::nullopt : std::optional<QRect>(faces.front());
-    const TGuideHint hint = GuideHint(face, HeadGuide(*FSize, looked));
-    qCDebug(lcGuide) << "faces" << faces << "in" << looked << ":" << GuideHintText(hint);
+    const TGuideHint hint = GuideHint(face, HeadGuide(*FSize, looked), measure);
+    qCDebug(lcGuide).noquote() << "faces" << faces << "in" << looked
+                               << (measure ? FaceMeasureText(*measure) : QString()) << ":"
+                               << GuideHintText(hint);
     Propose(hint);
+    return hint;
+}
+
+void TGuideOverlay::SetCountdown(int count) {
+    if (count == FCountdown)
+        return;
+    FCountdown = count;
+    Changed();
 }
 
 // Shown at once when the last change is long enough ago; otherwise the latest proposal waits
@@ -176,6 +188,22 @@ void TGuideOverlay::Redraw() {
         painter.setFont(font());
         painter.drawText(band, Qt::AlignCenter, GuideHintText(*FHint));
         parts += band;
+    }
+    if (FCountdown > 0) {
+        QFont big = font();
+        big.setPixelSize(std::max(countdownPixelSize, height() / 3));
+        big.setBold(true);
+        QPainterPath number;
+        const QString text = QString::number(FCountdown);
+        const QFontMetricsF metrics(big);
+        number.addText(QPointF(width() / 2.0 - metrics.horizontalAdvance(text) / 2,
+                               height() / 2.0 + metrics.capHeight() / 2),
+                       big, text);
+        painter.strokePath(number, QPen(edgeColor, edgeWidth * 2));
+        painter.fillPath(number, textColor);
+        parts += number.boundingRect()
+                     .adjusted(-edgeWidth * 2, -edgeWidth * 2, edgeWidth * 2, edgeWidth * 2)
+                     .toAlignedRect();
     }
     parts &= rect();
     FDrawnParts.assign(parts.begin(), parts.end());

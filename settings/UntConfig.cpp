@@ -25,8 +25,9 @@ constexpr TSetting PrintSheetSetting{QLatin1StringView("PrintSheet"), QLatin1Str
 constexpr TSetting MaxFileKBSetting{QLatin1StringView("MaxFileKB"), QLatin1StringView("0")};
 constexpr TSetting PhotoBackgroundSetting{QLatin1StringView("PhotoBackground"),
                                           QLatin1StringView("original")};
+constexpr TSetting AutoShutterSetting{QLatin1StringView("AutoShutter"), QLatin1StringView("0")};
 
-// FullResolution and PrintSheet are on exactly when they are "1".
+// FullResolution, PrintSheet and AutoShutter are on exactly when they are "1".
 constexpr QLatin1StringView On("1");
 constexpr QLatin1StringView Off("0");
 
@@ -54,7 +55,7 @@ TConfig::TConfig()
       Camera(CameraSetting.absent), FullResolution(FullResolutionSetting.absent == On),
       PhotoSize(PhotoSizeSetting.absent), PrintSheet(PrintSheetSetting.absent == On),
       MaxFileKB(MaxFileKBOf(MaxFileKBSetting.absent)),
-      PhotoBackground(PhotoBackgroundSetting.absent),
+      PhotoBackground(PhotoBackgroundSetting.absent), AutoShutter(AutoShutterSetting.absent == On),
       IniFile(std::make_unique<TIniFile>(ConfigFileName(AppPath))) {}
 
 TConfig::~TConfig() = default;
@@ -68,6 +69,7 @@ void TConfig::Load() {
     PrintSheet = Read(*IniFile, PrintSheetSetting) == On;
     MaxFileKB = MaxFileKBOf(Read(*IniFile, MaxFileKBSetting));
     PhotoBackground = Read(*IniFile, PhotoBackgroundSetting);
+    AutoShutter = Read(*IniFile, AutoShutterSetting) == On;
 }
 
 void TConfig::Save() {
@@ -96,6 +98,10 @@ void TConfig::SaveMaxFileKB() {
 
 void TConfig::SavePhotoBackground() {
     Write({{PhotoBackgroundSetting.name, PhotoBackground}});
+}
+
+void TConfig::SaveAutoShutter() {
+    Write({{AutoShutterSetting.name, AutoShutter ? On : Off}});
 }
 
 void TConfig::Write(const TIniValues& values) {

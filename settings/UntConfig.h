@@ -41,6 +41,9 @@ public:
     // The id of the photo background chosen in the preview's menu (PhotoBackgrounds.h); an
     // unknown one means the original background.
     QString PhotoBackground;
+    // With a standard photo size, the snapshot is taken by itself once every live check of
+    // the head guide holds (自动拍摄). The preview's menu sets it.
+    bool AutoShutter;
     std::unique_ptr<TIniFile> IniFile;
 
     void Load();
@@ -52,6 +55,7 @@ public:
     void SavePrintSheet();
     void SaveMaxFileKB();
     void SavePhotoBackground();
+    void SaveAutoShutter();
 
 private:
     void Write(const TIniValues& values);

@@ -44,6 +44,7 @@ void WatchDetectorLog(QtMsgType type, const QMessageLogContext& context, const Q
 const QString fullResolutionText = QStringLiteral("按摄像头分辨率保存照片");
 const QString photoSizesText = QStringLiteral("照片规格");
 const QString printSheetText = QStringLiteral("同时保存六寸排版");
+const QString autoShutterText = QStringLiteral("自动拍摄");
 const QString fileSizeText = QStringLiteral("文件大小上限");
 const QString backgroundsText = QStringLiteral("照片背景");
 
@@ -154,7 +155,7 @@ private slots:
                  (QStringList{webcam.Name, documentCamera.Name,
                               infrared.Name + QStringLiteral("（红外）"), QStringLiteral("-"),
                               fullResolutionText, QStringLiteral("-"), photoSizesText,
-                              backgroundsText, fileSizeText}));
+                              autoShutterText, backgroundsText, fileSizeText}));
         QVERIFY(Item(menu, webcam.Name)->isChecked());
         QVERIFY(!Item(menu, documentCamera.Name)->isChecked());
         QVERIFY(!Item(menu, fullResolutionText)->isChecked());
@@ -164,7 +165,7 @@ private slots:
         QVERIFY(read);
         QCOMPARE(read->role(), QAccessible::PopupMenu);
         QCOMPARE(read->text(QAccessible::Name), QStringLiteral("摄像头"));
-        QCOMPARE(read->childCount(), 9);
+        QCOMPARE(read->childCount(), 10);
         QCOMPARE(read->child(2)->text(QAccessible::Name),
                  infrared.Name + QStringLiteral("（红外）"));
         QVERIFY(read->child(0)->state().checked);
@@ -251,7 +252,7 @@ private slots:
         QVERIFY(menu);
         QCOMPARE(Texts(menu), (QStringList{QStringLiteral("未检测到摄像头"), QStringLiteral("-"),
                                            fullResolutionText, QStringLiteral("-"), photoSizesText,
-                                           backgroundsText, fileSizeText}));
+                                           autoShutterText, backgroundsText, fileSizeText}));
         QVERIFY(!menu->actions().front()->isEnabled());
 
         FakeCameras::Plug(webcam);
@@ -290,9 +291,9 @@ private slots:
         FakeCameras::Unplug(webcam.Name);
         QTRY_COMPARE_WITH_TIMEOUT(Shown(), red, 10000);
         QCOMPARE(OpenMenu(), menu);
-        QCOMPARE(Texts(menu),
-                 (QStringList{documentCamera.Name, QStringLiteral("-"), fullResolutionText,
-                              QStringLiteral("-"), photoSizesText, backgroundsText, fileSizeText}));
+        QCOMPARE(Texts(menu), (QStringList{documentCamera.Name, QStringLiteral("-"),
+                                           fullResolutionText, QStringLiteral("-"), photoSizesText,
+                                           autoShutterText, backgroundsText, fileSizeText}));
         QTRY_VERIFY(Item(menu, documentCamera.Name)->isChecked());
     }
 
@@ -414,6 +415,31 @@ private slots:
         QVERIFY(nextStart.PrintSheet);
         QVERIFY(
             Item(Item(RightClickPreview(), photoSizesText)->menu(), printSheetText)->isChecked());
+    }
+
+    // 自动拍摄: off and disabled with the free cut; with a standard size turned on, kept, and
+    // read back.
+    void autoShutterIsKept() {
+        ShowForm();
+        QAction* item = Item(RightClickPreview(), autoShutterText);
+        QVERIFY(item->isCheckable() && !item->isChecked() && !item->isEnabled());
+        OpenMenu()->close();
+        QTRY_VERIFY(!OpenMenu());
+
+        AppConfig->PhotoSize = QStringLiteral("passport");
+        TCameraMenu* menu = RightClickPreview();
+        item = Item(menu, autoShutterText);
+        QVERIFY(item->isEnabled() && !item->isChecked());
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+        QTRY_VERIFY(!OpenMenu());
+        QVERIFY(AppConfig->AutoShutter);
+        QVERIFY(ConfigFile().contains("AutoShutter=1"));
+        QVERIFY(FApplication.errors.isEmpty());
+
+        TConfig nextStart;
+        nextStart.Load();
+        QVERIFY(nextStart.AutoShutter);
+        QVERIFY(Item(RightClickPreview(), autoShutterText)->isChecked());
     }
 
     // The file-size limits: one checked, "不限" at first; a choice is kept and read back.

@@ -35,7 +35,8 @@ enum Save {
     SaveFullResolution,
     SavePhotoSize,
     SavePrintSheet,
-    SaveMaxFileKB
+    SaveMaxFileKB,
+    SaveAutoShutter
 };
 
 // New values for every setting, of which a save writes its own.
@@ -47,6 +48,7 @@ void changeAll(TConfig& config) {
     config.PhotoSize = u"passport"_s;
     config.PrintSheet = true;
     config.MaxFileKB = 100;
+    config.AutoShutter = true;
 }
 
 void runSave(TConfig& config, int save) {
@@ -65,6 +67,9 @@ void runSave(TConfig& config, int save) {
         break;
     case SavePrintSheet:
         config.SavePrintSheet();
+        break;
+    case SaveAutoShutter:
+        config.SaveAutoShutter();
         break;
     default:
         config.SaveMaxFileKB();
@@ -182,6 +187,10 @@ private slots:
             << int(SaveMaxFileKB)
             << QByteArray("[Config]\nPhotoPath=/old\nPhotoType=JPG\nCamera=/dev/video0\n"
                           "FullResolution=0\nMaxFileKB=100\n");
+        QTest::newRow("SaveAutoShutter")
+            << int(SaveAutoShutter)
+            << QByteArray("[Config]\nPhotoPath=/old\nPhotoType=JPG\nCamera=/dev/video0\n"
+                          "FullResolution=0\nAutoShutter=1\n");
     }
     void savesWriteTheirKeys() {
         QFETCH(int, save);

@@ -38,12 +38,16 @@ struct Answers {
     int count = 0;
     std::vector<QRect> faces;
     QSize looked;
+    QRect faceInFrame;
+    std::optional<TFaceMeasure> face;
 
     TFaceWatch::TFound found() {
-        return [this](const std::vector<QRect>& f, QSize l) {
+        return [this](const TFaceWatch::TLook& look) {
             ++count;
-            faces = f;
-            looked = l;
+            faces = look.Faces;
+            looked = look.Looked;
+            faceInFrame = look.FaceInFrame;
+            face = look.Face;
         };
     }
 };
@@ -148,6 +152,43 @@ private slots:
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
         QCOMPARE(answers.count, 0);
+    }
+
+    // The first face is measured in the frame itself, at its own resolution: the boxes found
+    // in the picture looked at are mapped to the frame's pixels. Without a face, nothing is
+    // measured.
+    void measuredInTheFrame() {
+        HeldFinder held;
+        held.release.release(2);
+        held.faces = {QRect(100, 60, 40, 40), QRect(10, 10, 20, 20)};
+        QSize measuredIn;
+        std::vector<QRect> measuredFaces;
+        int measures = 0;
+        Answers answers;
+        TFaceWatch watch(answers.found(), held.finder(),
+                         [&](const QImage& frame, const std::vector<QRect>& faces) {
+                             ++measures;
+                             measuredIn = frame.size();
+                             measuredFaces = faces;
+                             TFaceMeasure measure;
+                             measure.EyesOpen = 0.5;
+                             return std::optional<TFaceMeasure>(measure);
+                         });
+        watch.Offer(frameOf(QSize(1280, 960)));
+        QTRY_COMPARE(answers.count, 1);
+        QCOMPARE(held.asked, QSize(320, 240));
+        QCOMPARE(measuredIn, QSize(1280, 960));
+        QCOMPARE(measuredFaces,
+                 (std::vector<QRect>{QRect(400, 240, 160, 160), QRect(40, 40, 80, 80)}));
+        QCOMPARE(answers.faceInFrame, QRect(400, 240, 160, 160));
+        QVERIFY(answers.face && answers.face->EyesOpen == 0.5);
+
+        held.faces.clear();
+        QTest::qWait(300);
+        watch.Offer(frameOf(QSize(1280, 960)));
+        QTRY_COMPARE(answers.count, 2);
+        QCOMPARE(measures, 1);
+        QVERIFY(!answers.face);
     }
 
     // A look that fails finds no face, and the next one may begin.

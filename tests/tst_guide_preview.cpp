@@ -7,10 +7,13 @@
 #include "CameraMenu.h"
 #include "CaptureDrivers.h"
 #include "CaptureWindow.h"
+#include "FaceDetector.h"
 #include "FaceWatch.h"
 #include "GuideOverlay.h"
+#include "HeadGuide.h"
 #include "OnDemandModule.h"
 #include "PhotoSizes.h"
+#include "PortraitFrame.h"
 #include "SnapshotFile.h"
 #include "TButton.h"
 #include "TPanel.h"
@@ -21,6 +24,7 @@
 #include <QAccessible>
 #include <QPainter>
 #include <QtTest>
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -46,6 +50,95 @@ QImage Portrait(double scale, double dx, double dy) {
         QRectF(QPointF(320 + dx, 203.5 + dy) - head * scale, QSizeF(portrait.size()) * scale),
         portrait);
     return scene;
+}
+
+// A frontal, evenly lit, neutral face (tests/data/README.md), placed so that its head (as the
+// framing rule finds it from the detector's box) fills the one-inch oval of a 640 x 480 picture,
+// on grey; turned by degrees (clockwise on screen) about its head's centre first.
+struct TPlaced {
+    QImage Scene;
+    QRectF Head; // in the scene
+};
+
+TPlaced Neutral(double degrees = 0) {
+    const QImage portrait(QStringLiteral(NEUTRAL_FIXTURE));
+    const std::vector<QRect> faces = FaceDetector::FindFaces(portrait);
+    if (faces.empty())
+        qFatal("no face in the neutral portrait");
+    const QRectF head = HeadOfFace(faces.front());
+    const QRectF oval = HeadGuide(PhotoSizeById(QStringLiteral("1inch")), QSizeF(640, 480)).Oval;
+    const auto place = [&](double scale) {
+        QImage scene(640, 480, QImage::Format_RGB32);
+        scene.fill(plainGrey);
+        QPainter painter(&scene);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.translate(oval.center());
+        painter.rotate(degrees);
+        painter.scale(scale, scale);
+        painter.translate(-head.center());
+        painter.drawImage(0, 0, portrait);
+        return scene;
+    };
+    // The detector's boxes come in steps of a fifth of their size: of the scales about the one
+    // the portrait's own box asks for, the first whose box in the picture the live guide looks
+    // at fills the oval.
+    const double asked = oval.height() / head.height();
+    QImage scene = place(asked);
+    for (double scale = 0.8 * asked; scale < 1.2 * asked; scale += 0.02 * asked) {
+        QImage tried = place(scale);
+        const std::vector<QRect> found = FaceDetector::FindFaces(
+            tried.scaled(320, 240, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        if (!found.empty() &&
+            std::abs(2 * HeadOfFace(found.front()).height() / oval.height() - 1) < 0.06) {
+            scene = tried;
+            break;
+        }
+    }
+    return {scene, oval};
+}
+
+// Every pixel of the part of the picture at share of its colour values.
+QImage Darkened(QImage picture, const QRect& part, double share) {
+    for (int y = part.top(); y <= part.bottom(); ++y)
+        for (int x = part.left(); x <= part.right(); ++x) {
+            const QColor c = picture.pixelColor(x, y);
+            picture.setPixelColor(
+                x, y, QColor::fromRgbF(c.redF() * share, c.greenF() * share, c.blueF() * share));
+        }
+    return picture;
+}
+
+// The face's half on the picture's left at 45 %.
+QImage HalfInShadow() {
+    const TPlaced placed = Neutral();
+    return Darkened(placed.Scene, QRect(0, 0, int(placed.Head.center().x()), placed.Scene.height()),
+                    0.45);
+}
+
+QImage InTheDark() {
+    const TPlaced placed = Neutral();
+    return Darkened(placed.Scene, placed.Scene.rect(), 0.3);
+}
+
+// A second person beside, their head 70 % as large.
+QImage WithSecondFace() {
+    const TPlaced placed = Neutral();
+    const QRectF head =
+        placed.Head.adjusted(-placed.Head.width() * 0.3, 0, placed.Head.width() * 0.3, 0);
+    const QImage copy = placed.Scene.copy(head.toAlignedRect());
+    QImage scene = placed.Scene;
+    QPainter painter(&scene);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRectF(QPointF(640 - copy.width() * 0.7 - 4, 120), copy.size() * 0.7), copy);
+    return scene;
+}
+
+// The picture moved right by dx, on grey.
+QImage Shifted(const QImage& scene, int dx) {
+    QImage moved(scene.size(), QImage::Format_RGB32);
+    moved.fill(plainGrey);
+    QPainter(&moved).drawImage(dx, 0, scene);
+    return moved;
 }
 
 QImage PlainGrey() {
@@ -104,6 +197,31 @@ class TestGuidePreview : public QObject {
         FForm->show();
         QVERIFY(QTest::qWaitForWindowExposed(FForm.get()));
         QTRY_VERIFY_WITH_TIMEOUT(Preview() && Preview()->FramesShown() > 0, 10000);
+    }
+
+    // The camera shows the picture of a file that may change while it runs: read anew five
+    // times a second.
+    void ShowChangingCamera(const QImage& scene) {
+        const QString file = FFolder->filePath(QStringLiteral("changing.png"));
+        ChangeScene(scene);
+        UseDriver(QStringLiteral("multifilesrc location=\"%1\" loop=true caps=image/png ! "
+                                 "identity sleep-time=200000 ! pngdec ! videoconvert ! "
+                                 "imagefreeze is-live=true allow-replace=true ! "
+                                 "video/x-raw,format=YUY2,width=640,height=480,framerate=30/1")
+                      .arg(file));
+        FForm = std::make_unique<TFormCamera>();
+        FForm->show();
+        QVERIFY(QTest::qWaitForWindowExposed(FForm.get()));
+        QTRY_VERIFY_WITH_TIMEOUT(Preview() && Preview()->FramesShown() > 0, 10000);
+    }
+
+    // Replaces the changing camera's picture at once, never leaving half a file to be read.
+    void ChangeScene(const QImage& scene) {
+        const QString file = FFolder->filePath(QStringLiteral("changing.png"));
+        const QString next = FFolder->filePath(QStringLiteral("next.png"));
+        QVERIFY(scene.save(next));
+        QVERIFY(std::rename(QFile::encodeName(next).constData(),
+                            QFile::encodeName(file).constData()) == 0);
     }
 
     // Chooses the photo size in the preview's menu, as a user does.
@@ -313,12 +431,96 @@ private slots:
         QVERIFY(guide.Hint() == TGuideHint::Right);
     }
 
+    // 自动拍摄 with a person placed and passing every check: a second later the countdown is
+    // drawn over the picture, and then the cut dialog opens by itself with a snapshot that
+    // holds the camera's picture and no number.
+    void autoShutterTakesAPlacedPerson() {
+        AppConfig->AutoShutter = true;
+        const QImage scene = Neutral().Scene;
+        ShowCamera(scene);
+        ChooseSize(oneInch);
+        QTRY_COMPARE_WITH_TIMEOUT(Preview()->accessibleDescription(), u"位置合适"_qs, 30000);
+        QList<int> counted;
+        TForm* dialog = nullptr;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, [&] {
+            if (Guide() && Guide()->Countdown() > 0 &&
+                (counted.isEmpty() || counted.last() != Guide()->Countdown()))
+                counted << Guide()->Countdown();
+            if (!dialog)
+                dialog = qobject_cast<TForm*>(QApplication::activeModalWidget());
+            if (dialog && dialog->ModalResult() == mrNone)
+                dialog->SetModalResult(mrCancel);
+        });
+        watch.start(20);
+        QTRY_VERIFY_WITH_TIMEOUT(dialog, 15000);
+        QCOMPARE(counted, QList<int>({3, 2, 1}));
+        const QImage snapshot = QImage(SnapshotFileName()).convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(snapshot.size(), scene.size());
+        // The countdown is drawn white at the picture's centre, over the face.
+        const QRect centre(280, 200, 80, 80);
+        double difference = 0;
+        for (int y = centre.top(); y <= centre.bottom(); ++y)
+            for (int x = centre.left(); x <= centre.right(); ++x)
+                difference += std::abs(qGray(snapshot.pixel(x, y)) - qGray(scene.pixel(x, y)));
+        QVERIFY2(difference / (80 * 80) < 12, qPrintable(QString::number(difference / 6400)));
+        QVERIFY(FApplication.errors.isEmpty());
+    }
+
+    // A person who is not placed is never taken.
+    void autoShutterWaitsForPlacement() {
+        AppConfig->AutoShutter = true;
+        ShowCamera(Shifted(Neutral().Scene, 70));
+        ChooseSize(oneInch);
+        QTRY_COMPARE_WITH_TIMEOUT(Preview()->accessibleDescription(), u"请向右移一点"_qs, 30000);
+        bool counted = false;
+        bool opened = false;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, [&] {
+            counted = counted || Guide()->Countdown() > 0;
+            opened = opened || QApplication::activeModalWidget();
+        });
+        watch.start(20);
+        QTest::qWait(6000);
+        QVERIFY(!counted);
+        QVERIFY(!opened);
+    }
+
+    // A check that fails during the countdown stops it: the person moves aside.
+    void autoShutterStopsWhenACheckFails() {
+        AppConfig->AutoShutter = true;
+        const QImage placed = Neutral().Scene;
+        ShowChangingCamera(placed);
+        ChooseSize(oneInch);
+        QTRY_VERIFY_WITH_TIMEOUT(Guide()->Countdown() == 3, 30000);
+        bool opened = false;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout,
+                [&] { opened = opened || QApplication::activeModalWidget(); });
+        watch.start(20);
+        ChangeScene(Shifted(placed, 70));
+        QTRY_COMPARE_WITH_TIMEOUT(Guide()->Countdown(), 0, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(Preview()->accessibleDescription(), u"请向右移一点"_qs, 5000);
+        QTest::qWait(4000);
+        QCOMPARE(Guide()->Countdown(), 0);
+        QVERIFY(!opened);
+    }
+
     // The real detector on the portrait placed in front of the camera.
     void realFaceGivesTheHint_data() {
+        SetProgramFileFolders({QStringLiteral(MODULE_FOLDER)});
         QTest::addColumn<QImage>("scene");
         QTest::addColumn<QString>("size");
         QTest::addColumn<QString>("hint");
-        QTest::newRow("head in the oval") << Portrait(1.2, 0, 0) << oneInch << u"位置合适"_qs;
+        // Her smile shows her teeth: an official photo wants a neutral face.
+        QTest::newRow("smile in the oval") << Portrait(1.2, 0, 0) << oneInch << u"请闭上嘴巴"_qs;
+        QTest::newRow("neutral face in the oval") << Neutral().Scene << oneInch << u"位置合适"_qs;
+        // His head leans 5° clockwise already.
+        QTest::newRow("turned 12°") << Neutral(12).Scene << oneInch << u"请把头摆正"_qs;
+        QTest::newRow("half in shadow")
+            << HalfInShadow() << oneInch << u"脸部光线不均匀，请面向光源"_qs;
+        QTest::newRow("in the dark") << InTheDark() << oneInch << u"光线太暗"_qs;
+        QTest::newRow("a second person") << WithSecondFace() << oneInch << u"画面中只能有一个人"_qs;
         QTest::newRow("on the picture's right")
             << Portrait(1.2, 60, 0) << oneInch << u"请向右移一点"_qs;
         QTest::newRow("on the picture's left")

@@ -312,6 +312,22 @@ QImage TCapturePipeline::TSnapshot::Decode() const {
     return Whole.Buffer ? QImage() : Converted;
 }
 
+TCapturePipeline::TSnapshot TCapturePipeline::TSnapshot::Copy() const {
+    const auto copied = [](const TSourceFrame& frame) {
+        return frame.Buffer ? TSourceFrame{TGstBuffer(gst_buffer_copy_deep(frame.Buffer.get()),
+                                                      TRefMode::HasRef),
+                                           frame.Caps}
+                            : TSourceFrame{};
+    };
+    TSnapshot copy{{}, copied(Kept), {}};
+    // A JPEG frame is often both.
+    copy.Whole = Whole.Buffer.get() == Kept.Buffer.get() ? copy.Kept : copied(Whole);
+    // The screen's frame is the snapshot only without a source frame (see Decode).
+    if (!Kept.Buffer && !Whole.Buffer)
+        copy.Converted = Converted.copy();
+    return copy;
+}
+
 QImage TCapturePipeline::TakeFrameToShow() {
     QMutexLocker lock(&FMutex);
     FPacing.Taken();

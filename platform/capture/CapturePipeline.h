@@ -80,6 +80,8 @@ public:
         TSourceFrame Whole; // a JPEG frame known to decode whole, should Kept not
         // The frame at the camera's resolution (its 4:3 part); null when there is none.
         QImage Decode() const;
+        // A deep copy, which holds none of the source's buffers.
+        TSnapshot Copy() const;
     };
 
     // Builds the pipeline for the driver, choosing the format for a window of the given

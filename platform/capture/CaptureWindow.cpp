@@ -213,6 +213,16 @@ bool TCaptureWindow::SaveDib(const QString& fileName) {
     return FPipeline && WriteSnapshotFile(FPipeline->Snapshot(), fileName);
 }
 
+bool TCaptureWindow::SaveDib(const QString& fileName, const TCapturePipeline::TSnapshot& held) {
+    return WriteSnapshotFile(held, fileName);
+}
+
+TCapturePipeline::TSnapshot TCaptureWindow::HeldFrame() const {
+    if (!FPipeline)
+        return {};
+    return FPipeline->Snapshot().Copy();
+}
+
 void TCaptureWindow::SetFullFrame(bool on) {
     if (on == FFullFrame)
         return;

@@ -42,6 +42,11 @@ public:
     // The frame is decoded and written on a thread of its own while this window's events
     // (not the user's) go on; it has been written when this returns.
     bool SaveDib(const QString& fileName);
+    // The same of a frame held before (HeldFrame).
+    bool SaveDib(const QString& fileName, const TCapturePipeline::TSnapshot& held);
+    // The frame a snapshot would take now, copied so that it holds none of the camera's
+    // buffers; empty when there is none.
+    TCapturePipeline::TSnapshot HeldFrame() const;
     // Whether the camera streams its full frame (photos at its resolution) rather than its
     // ordinary format; for the next connect, and at once by reconnecting while connected.
     // A camera that fails at its full frame before it shows a picture is connected anew at

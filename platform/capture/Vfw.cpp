@@ -93,6 +93,25 @@ void capSetFullFrame(HWND hWnd, bool on) {
         window->SetFullFrame(on);
 }
 
+struct THeldFrame {
+    TCapturePipeline::TSnapshot Snapshot;
+};
+
+std::shared_ptr<const THeldFrame> capHoldFrame(HWND hWnd) {
+    const TCaptureWindow* window = FindCaptureWindow(hWnd);
+    if (!window)
+        return nullptr;
+    TCapturePipeline::TSnapshot snapshot = window->HeldFrame();
+    if (snapshot.Converted.isNull() && !snapshot.Kept.Buffer && !snapshot.Whole.Buffer)
+        return nullptr;
+    return std::make_shared<const THeldFrame>(THeldFrame{std::move(snapshot)});
+}
+
+BOOL capFileSaveHeldDib(HWND hWnd, const THeldFrame& frame, LPCSTR fileName) {
+    TCaptureWindow* window = FindCaptureWindow(hWnd);
+    return window && fileName && window->SaveDib(QFile::decodeName(fileName), frame.Snapshot);
+}
+
 void capSetCallbackOnCameraShown(HWND hWnd, std::function<void(const QString&)> shown) {
     if (TCaptureWindow* window = FindCaptureWindow(hWnd))
         window->SetCameraShown(std::move(shown));

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QtGlobal>
 #include <functional>
+#include <memory>
 
 class QWidget;
 
@@ -77,6 +78,14 @@ QWidget* capGetWindow(HWND hWnd);
 // frame, for photos at its resolution, rather than its ordinary format (640 x 480 first).
 // Set it before WM_CAP_DRIVER_CONNECT; a change while connected reconnects at once.
 void capSetFullFrame(HWND hWnd, bool on);
+
+// Not of Video for Windows either: the frame the capture window shows now, kept at the camera's
+// resolution (a copy, so that the camera's own buffers go back to it) for a snapshot taken
+// later; null while there is none.
+struct THeldFrame;
+std::shared_ptr<const THeldFrame> capHoldFrame(HWND hWnd);
+// Writes a held frame as WM_CAP_FILE_SAVEDIBA writes the current one.
+BOOL capFileSaveHeldDib(HWND hWnd, const THeldFrame& frame, LPCSTR fileName);
 
 // Test seam: while true, capCreateCaptureWindowA creates nothing and returns 0.
 extern bool CaptureWindowCreationFails;
