@@ -759,7 +759,7 @@ void TestPhotoBackground::saveWaitsForThePhoto() {
     QVERIFY(app.messages.isEmpty());
     QVERIFY(photoOf(form).isNull());
 
-    seam->Releases[0].release();
+    seam->Releases[0].release(2); // both looks of the cut
     QTRY_VERIFY_WITH_TIMEOUT(!app.messages.isEmpty(), 20000);
     QCOMPARE(app.messages, QStringList(QStringLiteral("保存照片成功！")));
     const QImage photo = rgb(photoOf(form));
@@ -801,13 +801,13 @@ void TestPhotoBackground::saveAskedForAnOlderPhotoIsDropped() {
         frameThePortrait(form);
         QTest::mouseClick(form.btnPhotoOk, Qt::LeftButton);
         QVERIFY(form.btn1->isEnabled());
-        seam->Releases[0].release(2);
+        seam->Releases[0].release(4); // both looks of both cuts
         QTRY_VERIFY_WITH_TIMEOUT(!photoOf(form).isNull(), 20000);
         QTest::qWait(50);
         QTest::mouseClick(form.B4, Qt::LeftButton);
     });
     QVERIFY(!form.isVisible());
-    seam->Releases[0].release(2);
+    seam->Releases[0].release(2); // both looks of a cut still held
     QVERIFY(QThreadPool::globalInstance()->waitForDone(30000));
     QCoreApplication::sendPostedEvents();
     QVERIFY(app.messages.isEmpty());
