@@ -24,7 +24,7 @@ QRect AroundTheFace(const QRect& face, QSize picture) {
 }
 
 TStandardFrame FromTheBox(const QImage& picture, const QRect& face, const TPhotoSize& size) {
-    return {PortraitFrame(face, size, picture.rect()), {}, false};
+    return {PortraitFrame(face, size, picture.rect()), {}, false, {}};
 }
 
 } // namespace
@@ -61,7 +61,7 @@ TStandardFrame FrameStandardPhoto(const QImage& picture, const QRect& face,
                                  << head.FaceWidth << "wide; in" << timer.elapsed() << "ms";
     for (const QString& departure : framed.Departures)
         qCDebug(lcFraming).noquote() << "the frame departs from the rule:" << departure;
-    return {framed.Frame, levelling, true};
+    return {framed.Frame, levelling, true, framed.Departures};
 }
 
 void FrameStandardPhotoLater(const QImage& picture, const QRect& face, const TPhotoSize& size,

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QRect>
 #include <QRectF>
+#include <QStringList>
 #include <functional>
 
 class QObject;
@@ -18,6 +19,8 @@ struct TStandardFrame {
     // Framed by the size's rule around the measured head; otherwise estimated from the face
     // box alone (PortraitFrame), unturned.
     bool ByRule = false;
+    // Why the frame departs from the size's rule (FrameByRule); empty when it meets it.
+    QStringList Departures;
 };
 
 // The frame of size around the face a detector found in picture (its box): the face's
