@@ -23,6 +23,10 @@ struct TStandardFrame {
     QStringList Departures;
 };
 
+// Where the person is looked for around the face a detector found in a picture of that size:
+// the room a frame of any size may take, with shoulders and surroundings for the network.
+QRect AroundTheFace(const QRect& face, QSize picture);
+
 // The frame of size around the face a detector found in picture (its box): the face's
 // landmarks, the person's mask around it, the head measured from both and framed by the
 // size's rule in the picture levelled by the eyes. Without landmarks, the face box's frame.

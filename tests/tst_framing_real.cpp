@@ -19,6 +19,7 @@
 #include <QLoggingCategory>
 #include <QPainter>
 #include <QThreadPool>
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <optional>
@@ -161,25 +162,42 @@ private slots:
         QTest::addColumn<QString>("portrait");
         QTest::addColumn<bool>("wide");
         QTest::addColumn<QString>("size");
+        QTest::addColumn<bool>("meets"); // the rule, as the framing finds
+        // The astronaut's hair is 21 pixels under the picture's top: only the ID card's crown
+        // gap fits, once her head is large enough. At 640 x 480 most rules would enlarge
+        // either head more than LargestUpscale. GA 482 wants wider faces than either.
+        const QStringList met{QStringLiteral("astronaut 1920x1080 idcard"),
+                              QStringLiteral("beach 640x480 1inch")};
         for (const char* portrait : {"astronaut-640x480.jpg", "beach-portrait-640x480.jpg"})
             for (const bool wide : {false, true})
                 for (const TPhotoSize& size : PhotoSizes())
-                    if (!size.Free())
-                        QTest::addRow("%s %s %s", portrait, wide ? "1920x1080" : "640x480", size.Id)
-                            << QString::fromLatin1(portrait) << wide
-                            << QString::fromLatin1(size.Id);
+                    if (!size.Free()) {
+                        const QString name =
+                            QStringLiteral("%1 %2 %3")
+                                .arg(QString::fromLatin1(portrait).section(u'-', 0, 0),
+                                     wide ? QStringLiteral("1920x1080") : QStringLiteral("640x480"),
+                                     QString::fromLatin1(size.Id));
+                        const bool meets =
+                            met.contains(name) || (name.startsWith(u"beach 1920x1080") &&
+                                                   QByteArray(size.Id) != "small1inch");
+                        QTest::newRow(qPrintable(name)) << QString::fromLatin1(portrait) << wide
+                                                        << QString::fromLatin1(size.Id) << meets;
+                    }
     }
 
     // The photo of each size, measured again with the networks, meets every band of its
     // document, its face on the middle column and its eyes level; where the framing says the
-    // rule cannot be met, the photo misses only the bands it gave up.
+    // rule cannot be met only because the head is small, the head is still placed by it.
     void everySizeMeetsItsBands() {
         QFETCH(QString, portrait);
         QFETCH(bool, wide);
         QFETCH(QString, size);
+        QFETCH(bool, meets);
         const TPhotoSize& photoSize = PhotoSizeById(size);
         const QImage picture = wide ? inWidePicture(fixture(portrait)) : fixture(portrait);
         const TMade made = makePhoto(picture, photoSize);
+        QVERIFY2(made.Framed.Departures.isEmpty() == meets,
+                 qPrintable(made.Framed.Departures.join(u';')));
         QVERIFY(made.Framed.ByRule);
         QCOMPARE(made.Photo.size(), photoSize.Pixels);
         keep(made.Photo, QStringLiteral("%1-%2-%3")
@@ -193,8 +211,14 @@ private slots:
         const QStringList missed = missedBands(head, photoSize, 0);
         qInfo().noquote() << described(head, photoSize) << "roll" << measured->Roll
                           << made.Framed.Departures;
-        if (made.Framed.Departures.isEmpty())
-            QVERIFY2(missed.isEmpty(), qPrintable(missed.join(u';')));
+        // A head only too small for the rule is still placed by it.
+        const bool placed = std::all_of(
+            made.Framed.Departures.cbegin(), made.Framed.Departures.cend(),
+            [](const QString& why) { return why.startsWith(u"the head is too small"); });
+        for (const QString& band : missed)
+            QVERIFY2(!meets &&
+                         (!placed || band.startsWith(u"head") || band.startsWith(u"face width")),
+                     qPrintable(missed.join(u';')));
         QVERIFY2(head.Crown > 0, "the crown cut off");
         QVERIFY2(std::abs(head.Midline - photoSize.Pixels.width() / 2.0) <
                      0.02 * photoSize.Pixels.width(),
