@@ -43,8 +43,10 @@ int PreviewGuide(int& argc, char** argv, const TBenchSource& source, double seco
 int PreviewGuideOff(int& argc, char** argv, const TBenchSource& source, double seconds);
 
 // Report "face", seconds from showing the cut dialog with a standard photo size until the
-// frame is placed around the portrait's face (the floor: the face detector alone looking at
-// the same picture), once a round, and "build", the CPU seconds of building the detector.
+// frame is placed around the portrait's face by the size's rule (the floor: the face
+// detector, the face mesh and the person segmentation alone looking at the same picture),
+// once a round, and "build", the CPU seconds of building the detector; the floor also
+// reports "mesh", the face mesh's own seconds.
 int FaceProgram(int& argc, char** argv, const TBenchSource& source, double rounds);
 int FaceFloor(int& argc, char** argv, const TBenchSource& source, double rounds);
 

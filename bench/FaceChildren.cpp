@@ -1,14 +1,18 @@
 // The frame placed around the face: the cut dialog of the program with a standard photo
-// size, from showing it until the frame stands around the face, against the face detector
-// alone looking at the same picture.
+// size, from showing it until the frame stands around the face, against the face detector,
+// the face mesh and the person segmentation (of the part around the face the framing
+// segments) alone looking at the same picture.
 #include "Children.h"
 #include "FaceDetector.h"
+#include "FaceLandmarks.h"
 #include "Measure.h"
 #include "OnDemandModule.h"
+#include "PersonSegmentation.h"
 #include "Photo.h"
 #include "ProgramSession.h"
 #include "SnapshotFile.h"
 #include "Sources.h"
+#include "StandardFraming.h"
 #include "TButton.h"
 #include "TShape.h"
 #include "UntConfig.h"
@@ -54,7 +58,7 @@ int Failed(const char* what) {
     return 1;
 }
 
-// The face module as the built program finds it beside itself.
+// The face and segmentation modules as the built program finds them beside itself.
 void UseBuiltModule() {
     SetProgramFileFolders({QStringLiteral(FACE_MODULE_FOLDER)});
 }
@@ -152,13 +156,26 @@ int FaceFloor(int& argc, char** argv, const TBenchSource& source, double rounds)
     UseBuiltModule();
     FaceDetector::Prepare();
     Report("build", BuildDetector());
+    // The modules opened and their networks read, as the program has them by the time the
+    // user takes a snapshot.
+    if (!FaceLandmarks::Find(picture, FaceDetector::FindFaces(picture).at(0)).Valid() ||
+        PersonSegmentation::PersonMask(picture).Alpha.isNull())
+        return Failed("the face mesh or the person segmentation is missing");
     for (int round = 0; round < int(rounds); ++round) {
         const double started = MonotonicSeconds();
         const std::vector<QRect> faces = FaceDetector::FindFaces(picture);
-        const double finished = MonotonicSeconds();
         if (faces.size() != 1)
             return Failed("the detector did not find the one face");
+        const double meshStarted = MonotonicSeconds();
+        const FaceLandmarks::TLandmarks landmarks = FaceLandmarks::Find(picture, faces.front());
+        const double meshFinished = MonotonicSeconds();
+        const PersonSegmentation::TMask mask = PersonSegmentation::PersonMask(
+            picture.copy(AroundTheFace(faces.front(), picture.size())));
+        const double finished = MonotonicSeconds();
+        if (!landmarks.Valid() || mask.Alpha.isNull())
+            return Failed("the face mesh or the person segmentation failed");
         Report("face", finished - started);
+        Report("mesh", meshFinished - meshStarted);
     }
     return 0;
 }

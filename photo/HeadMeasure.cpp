@@ -97,7 +97,7 @@ THead MeasureHead(const FaceLandmarks::TLandmarks& landmarks, const TLevelling& 
         head.Crown = *crown;
         head.CrownMeasured = true;
     } else {
-        head.Crown = head.EyeLine - CrownOverChin * chinBelowEyes;
+        head.Crown = head.EyeLine - CrownOverMeshChin * chinBelowEyes;
         qCInfo(lcFraming).noquote()
             << (mask.isNull() ? QStringLiteral("no person mask")
                               : QStringLiteral("the person mask shows no head above the eyes"))

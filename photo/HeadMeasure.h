@@ -33,6 +33,11 @@ struct THead {
 // from its committed mask) lies 1.12 times as high, hair included.
 inline constexpr double CrownOverChin = 1.1;
 inline constexpr double FaceWidthOverChin = 1.27;
+// The same share by the face mesh's own chin point, which lies a little above the chin's
+// lowest point: measured with the person mask on two real faces (tests/data, as they are and
+// scaled up), the crown with its hair lies 1.19 to 1.22 (the astronaut) and 1.08 to 1.13 (the
+// beach portrait) times the mesh's chin depth above the eye line.
+inline constexpr double CrownOverMeshChin = 1.15;
 // The typical head with its eye line 100 pixels above its chin, its midline at 0.
 THead TypicalHead();
 
@@ -47,7 +52,7 @@ TLevelling EyeLevelling(const FaceLandmarks::TLandmarks& landmarks);
 // crown is the top of mask (Grayscale8, in the levelled picture's pixels from maskOrigin on)
 // above the eyes: the topmost row of the unbroken run, up from the eye line, of rows that
 // are at least half person between the eyes' centres. Without a mask, or with one that
-// shows no head above the eyes, the crown is estimated from the face (TypicalHead), and the
-// log says so.
+// shows no head above the eyes, the crown is estimated from the face (CrownOverMeshChin),
+// and the log says so.
 THead MeasureHead(const FaceLandmarks::TLandmarks& landmarks, const TLevelling& levelling,
                   const QImage& mask, QPoint maskOrigin);

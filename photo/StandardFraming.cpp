@@ -15,19 +15,17 @@ namespace {
 // Below this face-presence score the mesh lies on something else than a face.
 constexpr double leastPresence = 0.5;
 
-// The person is looked for around the face: the room a frame of any size may take, with
-// shoulders and surroundings for the network.
+TStandardFrame FromTheBox(const QImage& picture, const QRect& face, const TPhotoSize& size) {
+    return {PortraitFrame(face, size, picture.rect()), {}, false, {}};
+}
+
+} // namespace
+
 QRect AroundTheFace(const QRect& face, QSize picture) {
     return face.adjusted(-3 * face.width() / 2, -3 * face.height() / 2, 3 * face.width() / 2,
                          5 * face.height() / 2) &
            QRect(QPoint(0, 0), picture);
 }
-
-TStandardFrame FromTheBox(const QImage& picture, const QRect& face, const TPhotoSize& size) {
-    return {PortraitFrame(face, size, picture.rect()), {}, false};
-}
-
-} // namespace
 
 TStandardFrame FrameStandardPhoto(const QImage& picture, const QRect& face,
                                   const TPhotoSize& size) {
@@ -61,7 +59,7 @@ TStandardFrame FrameStandardPhoto(const QImage& picture, const QRect& face,
                                  << head.FaceWidth << "wide; in" << timer.elapsed() << "ms";
     for (const QString& departure : framed.Departures)
         qCDebug(lcFraming).noquote() << "the frame departs from the rule:" << departure;
-    return {framed.Frame, levelling, true};
+    return {framed.Frame, levelling, true, framed.Departures};
 }
 
 void FrameStandardPhotoLater(const QImage& picture, const QRect& face, const TPhotoSize& size,

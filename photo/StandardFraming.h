@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QRect>
 #include <QRectF>
+#include <QStringList>
 #include <functional>
 
 class QObject;
@@ -18,7 +19,13 @@ struct TStandardFrame {
     // Framed by the size's rule around the measured head; otherwise estimated from the face
     // box alone (PortraitFrame), unturned.
     bool ByRule = false;
+    // Why the frame departs from the size's rule (FrameByRule); empty when it meets it.
+    QStringList Departures;
 };
+
+// Where the person is looked for around the face a detector found in a picture of that size:
+// the room a frame of any size may take, with shoulders and surroundings for the network.
+QRect AroundTheFace(const QRect& face, QSize picture);
 
 // The frame of size around the face a detector found in picture (its box): the face's
 // landmarks, the person's mask around it, the head measured from both and framed by the

@@ -444,7 +444,7 @@ void TestStandardFraming::crownWithoutAMaskIsEstimated() {
     const FaceLandmarks::TLandmarks landmarks = drawn.Landmarks();
     const THead estimated = MeasureHead(landmarks, {}, QImage(), QPoint());
     QVERIFY(!estimated.CrownMeasured);
-    QVERIFY(std::abs(estimated.Crown - (200 - 1.1 * 150)) < 1e-6);
+    QVERIFY(std::abs(estimated.Crown - (200 - CrownOverMeshChin * 150)) < 1e-6);
     QVERIFY(std::abs(estimated.Chin - 350) < 1e-6);
     QVERIFY(std::abs(estimated.FaceWidth - drawn.FaceWidth) < 1e-6);
     QVERIFY(std::abs(estimated.Midline - 300) < 1e-6);
