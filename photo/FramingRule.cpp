@@ -14,7 +14,8 @@ TBand ScalesFor(const TBand& band, double length) {
 }
 
 // The middle of the scales that both the head's height and the face's width allow; when no
-// scale fits both, the middle of the gap between them, so that both miss alike.
+// scale fits both, the head keeps its band, near its edge towards the width's, and the face's
+// width alone misses: a checker then rejects one measure, not two.
 double Scale(const THead& head, const TPhotoRule& rule, QStringList& departures) {
     std::optional<TBand> scales;
     if (rule.Head.Set())
@@ -29,7 +30,9 @@ double Scale(const THead& head, const TPhotoRule& rule, QStringList& departures)
             departures << QStringLiteral("a head %1 tall and %2 wide fits no scale of both bands")
                               .arg(head.Height())
                               .arg(head.FaceWidth);
-            scales = TBand{std::min(scales->Max, byWidth.Max), std::max(scales->Min, byWidth.Min)};
+            // A tenth of the band inside its edge, so that rounding keeps the head within it.
+            const double inset = 0.1 * (scales->Max - scales->Min);
+            return byWidth.Min > scales->Max ? scales->Max - inset : scales->Min + inset;
         }
     }
     // A rule that sets neither keeps the picture's own scale.

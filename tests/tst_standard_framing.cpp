@@ -324,13 +324,22 @@ void TestStandardFraming::headAtTheBandsEdges() {
     QVERIFY(found.Departures.isEmpty());
     QVERIFY(std::abs(found.Frame.height() - 378 / 1.12) < 1e-6);
     QVERIFY(std::abs(found.Frame.top() - (100 - 15 / 1.12)) < 1e-6);
-    // A little wider, and no scale fits both: the head misses both bands alike.
+    // A little wider, and no scale fits both: the head keeps its band, a tenth inside the
+    // edge nearer the width's, and only the face is too wide.
     const TRuleFrame wider =
         FrameByRule(THead{100, 200, 300, 320, 180, true}, size, pictureOutline(QSize(640, 480)));
     QCOMPARE(wider.Departures.size(), 1);
     const double scale = 378 / wider.Frame.height();
-    QVERIFY(std::abs(scale - (189 / 180.0 + 224 / 200.0) / 2) < 1e-9);
-    QVERIFY(200 * scale < 224 && 180 * scale > 189);
+    QVERIFY(std::abs(200 * scale - (224 + 0.1 * 36)) < 1e-9);
+    QVERIFY(180 * scale > 189);
+    // Narrower than the band allows, as most real faces are: the head is as tall as its band
+    // lets it be, less the tenth, and only the face is too narrow.
+    const TRuleFrame narrower =
+        FrameByRule(THead{100, 200, 300, 320, 120, true}, size, pictureOutline(QSize(640, 480)));
+    QCOMPARE(narrower.Departures.size(), 1);
+    const double narrowScale = 378 / narrower.Frame.height();
+    QVERIFY(std::abs(200 * narrowScale - (260 - 0.1 * 36)) < 1e-9);
+    QVERIFY(120 * narrowScale < 165);
 }
 
 // A frame larger than the picture shrinks about the crown, proportions kept, into it.
@@ -357,8 +366,8 @@ void TestStandardFraming::typicalHeadMeetsEachRule_data() {
 
 // The head of ordinary proportions that the live guide and the face box's frame place is
 // where each rule wants it. GA 482 asks for a face at least 165 / 260 of the head's height
-// wide, and an ordinary head's is 1.27 / 2.1: its head comes out a little too tall and its
-// face a little too narrow.
+// wide, and an ordinary head's is 1.27 / 2.1: its head keeps its band and its face comes out
+// a little too narrow.
 void TestStandardFraming::typicalHeadMeetsEachRule() {
     QFETCH(QString, size);
     QFETCH(bool, sized);
@@ -371,8 +380,8 @@ void TestStandardFraming::typicalHeadMeetsEachRule() {
         QVERIFY(!rule.Head.Set() || rule.Head.Holds(head.Height(), tolerance));
         QVERIFY(!rule.FaceWidth.Set() || rule.FaceWidth.Holds(head.FaceWidth, tolerance));
     } else {
-        QVERIFY(head.Height() > rule.Head.Max && head.Height() < 1.05 * rule.Head.Max);
-        QVERIFY(head.FaceWidth < rule.FaceWidth.Min && head.FaceWidth > 0.95 * rule.FaceWidth.Min);
+        QVERIFY(rule.Head.Holds(head.Height(), tolerance));
+        QVERIFY(head.FaceWidth < rule.FaceWidth.Min && head.FaceWidth > 0.9 * rule.FaceWidth.Min);
     }
     QVERIFY(!rule.CrownGap.Set() || rule.CrownGap.Holds(head.Crown, tolerance));
     QVERIFY(!rule.EyeLine.Set() || rule.EyeLine.Holds(height - head.EyeLine, tolerance));
