@@ -1,5 +1,6 @@
 #include "BackgroundCut.h"
 
+#include "LaterOnWorker.h"
 #include "OnPlainBackground.h"
 #include "PhotoMask.h"
 #include "SegmentLog.h"
@@ -7,22 +8,12 @@
 
 #include <QElapsedTimer>
 #include <QObject>
-#include <QThreadPool>
-#include <memory>
-#include <mutex>
 
 namespace {
 
 // The network sees the head and shoulders with some of their surroundings, and the
 // background's colour at the frame's edges is estimated from pixels on both sides of them.
 constexpr double contextShare = 0.25;
-
-// Whom CutOnBackgroundLater answers: the receiver until it is destroyed.
-struct TDelivery {
-    std::mutex Mutex;
-    QObject* Receiver;
-    QMetaObject::Connection Watch;
-};
 
 } // namespace
 
@@ -53,33 +44,17 @@ TBackgroundCut CutOnBackground(const QImage& picture, const QRect& region, const
 void CutOnBackgroundLater(const QImage& picture, const QRect& region, const TPhotoSize& size,
                           QColor colour, const TLevelling& levelling, QObject* receiver,
                           std::function<void(TBackgroundCut)> done) {
-    auto delivery = std::make_shared<TDelivery>();
-    delivery->Receiver = receiver;
-    // Emitted on the thread that destroys the receiver, before anything posted to it is
-    // dropped: once it has run, the worker posts nothing more.
-    delivery->Watch = QObject::connect(receiver, &QObject::destroyed, [delivery] {
-        std::lock_guard lock(delivery->Mutex);
-        delivery->Receiver = nullptr;
-    });
-    QThreadPool::globalInstance()->start(
-        [picture, region, &size, colour, levelling, delivery, done = std::move(done)]() mutable {
-            TBackgroundCut cut;
+    LaterOnWorker<TBackgroundCut>(
+        receiver,
+        [picture, region, &size, colour, levelling]() -> TBackgroundCut {
             try {
-                cut = CutOnBackground(picture, region, size, colour, levelling);
+                return CutOnBackground(picture, region, size, colour, levelling);
             } catch (const std::exception& error) {
-                cut = {StandardPhoto(picture, region, size, levelling),
-                       QString::fromLocal8Bit(error.what())};
+                TBackgroundCut cut{StandardPhoto(picture, region, size, levelling),
+                                   QString::fromLocal8Bit(error.what())};
                 qCWarning(lcSegment).noquote() << "replacing the background failed:" << cut.Error;
+                return cut;
             }
-            std::lock_guard lock(delivery->Mutex);
-            if (!delivery->Receiver)
-                return;
-            QMetaObject::invokeMethod(
-                delivery->Receiver,
-                [delivery, done = std::move(done), cut = std::move(cut)] {
-                    QObject::disconnect(delivery->Watch);
-                    done(cut);
-                },
-                Qt::QueuedConnection);
-        });
+        },
+        std::move(done));
 }
