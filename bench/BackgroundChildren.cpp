@@ -9,6 +9,7 @@
 #include "OnDemandModule.h"
 #include "PersonSegmentation.h"
 #include "Photo.h"
+#include "PhotoMask.h"
 #include "PhotoSizes.h"
 #include "PictureRegion.h"
 #include "PortraitFrame.h"

@@ -9,20 +9,6 @@
 #include <QElapsedTimer>
 #include <QObject>
 
-namespace {
-
-// The network sees the head and shoulders with some of their surroundings, and the
-// background's colour at the frame's edges is estimated from pixels on both sides of them.
-constexpr double contextShare = 0.25;
-
-} // namespace
-
-QRect SegmentedPart(const QRect& region, const QSize& picture) {
-    const int dx = int(region.width() * contextShare);
-    const int dy = int(region.height() * contextShare);
-    return region.adjusted(-dx, -dy, dx, dy) & QRect(QPoint(0, 0), picture);
-}
-
 TBackgroundCut CutOnBackground(const QImage& picture, const QRect& region, const TPhotoSize& size,
                                QColor colour, const TLevelling& levelling) {
     const QImage photo = StandardPhoto(picture, region, size, levelling);

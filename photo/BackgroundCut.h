@@ -21,10 +21,6 @@ struct TBackgroundCut {
     QString Error;
 };
 
-// The part of picture that the person is looked for in: region and a margin of context
-// around it, within the picture.
-QRect SegmentedPart(const QRect& region, const QSize& picture);
-
 // The photo of region of picture (levelled by levelling) on colour. Blocks for the
 // segmentation network: call it off the GUI thread.
 TBackgroundCut CutOnBackground(const QImage& picture, const QRect& region, const TPhotoSize& size,

@@ -1,6 +1,5 @@
 #include "PhotoMask.h"
 
-#include "BackgroundCut.h"
 #include "ClosedFormMatting.h"
 #include "PersonSegmentation.h"
 #include "SegmentLog.h"
@@ -19,6 +18,9 @@ constexpr double scaleDownAbove = 1.5;
 // 19 % of the pixels within three of the outline on the wrong side, against 22 % in the
 // wider look's mask alone.
 constexpr int bandPerPixels = 200;
+// The network sees the head and shoulders with some of their surroundings, and the
+// background's colour at the frame's edges is estimated from pixels on both sides of them.
+constexpr double contextShare = 0.25;
 // The blend of the closer mask into the wider one, as a share of region's height.
 constexpr double featherShare = 0.05;
 
@@ -77,6 +79,12 @@ float Inside(const QRect& closer, const QSize& picture, double x, double y, doub
 }
 
 } // namespace
+
+QRect SegmentedPart(const QRect& region, const QSize& picture) {
+    const int dx = int(region.width() * contextShare);
+    const int dy = int(region.height() * contextShare);
+    return region.adjusted(-dx, -dy, dx, dy) & QRect(QPoint(0, 0), picture);
+}
 
 QRect CloserPart(const QRect& region, const QSize& picture) {
     const int dx = region.width() / 10;

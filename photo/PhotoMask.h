@@ -18,6 +18,10 @@ struct TPhotoMask {
     QString Error;
 };
 
+// The part of picture that the person is looked for in: region and a margin of context
+// around it, within the picture.
+QRect SegmentedPart(const QRect& region, const QSize& picture);
+
 // The part of picture that the second look sees: region's upper 70 %, crown to chin in a
 // standard photo, and a tenth of region's size more each way, within the picture.
 QRect CloserPart(const QRect& region, const QSize& picture);
