@@ -8,18 +8,17 @@
 #include "FaceLandmarks.h"
 #include "FileSizeLimits.h"
 #include "FrameDrag.h"
-#include "FrameInside.h"
 #include "FrameKeys.h"
 #include "PersonSegmentation.h"
 #include "PhotoBackgrounds.h"
 #include "PhotoFile.h"
+#include "PhotoFromPicture.h"
 #include "PhotoSave.h"
 #include "PhotoSizes.h"
 #include "PictureRegion.h"
 #include "PortraitFrame.h"
 #include "SnapshotFile.h"
 #include "StandardFraming.h"
-#include "StandardPhoto.h"
 #include "SysUtils.h"
 #include "TBitmap.h"
 #include "TBitmapCanvas.h"
@@ -125,7 +124,7 @@ void TFormPhotoOk::PlaceAroundFace(const TStandardFrame& framed, QSize picture) 
                     width, height);
     PlaceFrame(onPreview.translated(img1->pos()));
     if (framed.ByRule)
-        FPlaced = TPlacedFrame{shp1->Outline(), WithRatio(frame.toRect(), FSize->Ratio())};
+        FPlaced = TPlacedFrame{shp1->Outline(), RuleRegion(framed, *FSize)};
 }
 
 std::optional<double> TFormPhotoOk::FrameRatio() const {
@@ -255,17 +254,14 @@ bool TFormPhotoOk::CutStandardPhoto(const QRect& inside) {
     const std::optional<TSnapshotPart> part = SnapshotUnder(inside);
     if (!part)
         return false;
-    QRect region = FPlaced && FPlaced->Outline == shp1->Outline()
-                       ? FPlaced->Region
-                       : WithRatio(part->Region, FSize->Ratio());
-    // A frame on the turned snapshot takes none of the corners it turned in.
-    if (FLevelling.Turns())
-        region = FrameInside(region, LevelledOutline(part->Snapshot->Image().size(), FLevelling),
-                             QRectF(region).center())
-                     .toRect();
+    const QRect region = StandardPhotoRegion(FPlaced && FPlaced->Outline == shp1->Outline()
+                                                 ? FPlaced->Region
+                                                 : WithRatio(part->Region, FSize->Ratio()),
+                                             part->Snapshot->Image().size(), FLevelling);
     const quint64 generation = ++FCutGeneration;
     if (!FBackground) {
-        ShowStandardPhoto(StandardPhoto(part->Snapshot->Image(), region, *FSize, FLevelling));
+        ShowStandardPhoto(
+            MakeStandardPhoto(part->Snapshot->Image(), region, *FSize, {}, FLevelling).Photo);
         return true;
     }
     img2->Picture()->Clear();

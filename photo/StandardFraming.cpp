@@ -24,7 +24,9 @@ QRect AroundTheFace(const QRect& face, QSize picture) {
 }
 
 TStandardFrame FromTheBox(const QImage& picture, const QRect& face, const TPhotoSize& size) {
-    return {PortraitFrame(face, size, picture.rect()), {}, false};
+    TStandardFrame framed;
+    framed.Frame = PortraitFrame(face, size, picture.rect());
+    return framed;
 }
 
 } // namespace
@@ -61,7 +63,7 @@ TStandardFrame FrameStandardPhoto(const QImage& picture, const QRect& face,
                                  << head.FaceWidth << "wide; in" << timer.elapsed() << "ms";
     for (const QString& departure : framed.Departures)
         qCDebug(lcFraming).noquote() << "the frame departs from the rule:" << departure;
-    return {framed.Frame, levelling, true};
+    return {framed.Frame, levelling, true, head, landmarks.Pose};
 }
 
 void FrameStandardPhotoLater(const QImage& picture, const QRect& face, const TPhotoSize& size,

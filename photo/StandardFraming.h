@@ -1,6 +1,8 @@
 #pragma once
 
 #include "EyeLevel.h"
+#include "FaceLandmarks.h"
+#include "HeadMeasure.h"
 #include "PhotoSizes.h"
 
 #include <QImage>
@@ -18,6 +20,10 @@ struct TStandardFrame {
     // Framed by the size's rule around the measured head; otherwise estimated from the face
     // box alone (PortraitFrame), unturned.
     bool ByRule = false;
+    // The head the rule framed, in the levelled picture's pixels, and its pose; only when
+    // framed by the rule.
+    THead Head;
+    FaceLandmarks::THeadPose Pose;
 };
 
 // The frame of size around the face a detector found in picture (its box): the face's

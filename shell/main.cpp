@@ -7,10 +7,12 @@
 #include "GStreamer.h"
 #include "ListCameras.h"
 #include "MemoryReuse.h"
+#include "PhotoCommand.h"
 #include "QtTranslation.h"
 #include "UntConfig.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 
 int main(int argc, char* argv[]) {
     const TCommandLine command = ReadCommandLine(argc, argv, stdout, stderr);
@@ -19,6 +21,12 @@ int main(int argc, char* argv[]) {
     ReuseFreedMemory();
     if (command.listCameras)
         return ListCameras();
+    if (command.photo) {
+        // No window: whatever display there is, or none.
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        const QGuiApplication toolkit(argc, argv);
+        return RunPhotoCommand(*command.photo);
+    }
     InitGStreamerSoon();
     QApplication toolkit(argc, argv);
     InstallQtTranslation(toolkit);
