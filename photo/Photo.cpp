@@ -15,6 +15,7 @@
 #include "PhotoFromPicture.h"
 #include "PhotoSave.h"
 #include "PhotoSizes.h"
+#include "PictureFile.h"
 #include "PictureRegion.h"
 #include "PortraitFrame.h"
 #include "SnapshotFile.h"
@@ -31,6 +32,7 @@
 #include "TShape.h"
 #include "UntConfig.h"
 
+#include <QFileDialog>
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -52,15 +54,20 @@ TFormPhotoOk::TFormPhotoOk(QWidget* parent) : TForm(parent) {
 
 TFormPhotoOk::~TFormPhotoOk() = default;
 
-void TFormPhotoOk::FormShow(QObject*) {
+void TFormPhotoOk::StartOver() {
     shp1->SetHeight(0);
     FFramedByUser = false;
-    // A photo still being made for an earlier showing is neither shown nor saved.
+    // A photo still being made for an earlier picture is neither shown nor saved.
     ++FCutGeneration;
     FMaking = false;
+    Panel1->unsetCursor();
     StopWaitingToSave();
     FLevelling = {};
     FPlaced.reset();
+}
+
+void TFormPhotoOk::FormShow(QObject*) {
+    StartOver();
     // Without a settings object the dialog cuts as by default.
     const TPhotoSize* size = AppConfig ? &PhotoSizeById(AppConfig->PhotoSize) : nullptr;
     FSize = size && !size->Free() ? size : nullptr;
@@ -147,6 +154,32 @@ void TFormPhotoOk::LoadSnapshot() {
                               .arg(SnapshotFilePlace(),
                                    SystemReason(SnapshotFilePlace().isEmpty() ? ENOENT : EACCES)));
     img1->Picture()->LoadFromFile(snapshot);
+}
+
+void TFormPhotoOk::btnOpenPictureClick(QObject*) {
+    // Not the desktop's own dialog, which a test could not drive.
+    QFileDialog dialog(this, QStringLiteral("打开图片"), {},
+                       QStringLiteral("图片 (*.jpg *.jpeg *.png *.bmp *.JPG *.JPEG *.PNG *.BMP)"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    OpenPicture(dialog.selectedFiles().front());
+}
+
+void TFormPhotoOk::OpenPicture(const QString& fileName) {
+    const TPictureRead read = ReadPictureFile(fileName);
+    if (!read.Ok()) {
+        ShowMessage(QStringLiteral("无法打开图片“%1”：%2").arg(fileName, read.Error));
+        return;
+    }
+    StartOver();
+    img2->Picture()->Clear();
+    img1->Picture()->Clear();
+    img1->Picture()->Bitmap()->Assign(read.Picture);
+    if (FSize)
+        LookForFaces();
 }
 
 void TFormPhotoOk::img1MouseDown(QObject*, TMouseButton Button, TShiftState, int X, int Y) {

@@ -36,23 +36,23 @@ TPictureRead ReadPictureFile(const QString& fileName) {
     reader.setAutoTransform(true);
     reader.setAllocationLimit(DecoderAllocationLimit);
     if (!reader.canRead())
-        return {{}, QStringLiteral("不是可以读取的图片：%1").arg(reader.errorString())};
+        return {{}, QStringLiteral("不是 JPEG、PNG 或 BMP 图片")};
     if (reader.format() == "bmp") {
         // The program's own reader refuses a bitmap cut short, and one past the bound.
         try {
             return {ReadBitmapFile(fileName).convertToFormat(QImage::Format_RGB32), {}};
         } catch (const Exception& error) {
-            return {{}, QStringLiteral("无法读取图片：%1").arg(error.Message())};
+            return {{}, error.Message()};
         }
     }
     if (reader.format() == "jpeg" && !JpegComplete(fileName))
-        return {{}, QStringLiteral("无法读取图片：文件不完整")};
+        return {{}, QStringLiteral("文件不完整")};
     const QSize size = reader.size();
     if (size.isValid() && !FitsBitmapLimit(size))
         return {{}, TooLarge(size)};
     QImage picture = reader.read();
     if (picture.isNull())
-        return {{}, QStringLiteral("无法读取图片：%1").arg(reader.errorString())};
+        return {{}, reader.errorString()};
     if (!FitsBitmapLimit(picture.size()))
         return {{}, TooLarge(picture.size())};
     return {picture.convertToFormat(QImage::Format_RGB32), {}};
