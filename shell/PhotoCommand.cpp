@@ -190,7 +190,7 @@ std::vector<TPhotoTask> TasksOf(const QStringList& pictures, const TPhotoArgumen
             if (QFileInfo(task.Output).suffix().isEmpty())
                 task.Output += Extension(job.Format);
         } else {
-            task.Output = PhotoFile(*arguments.output,
+            task.Output = PhotoFile(QDir::cleanPath(*arguments.output),
                                     job.Format == TPhotoFormat::Jpeg ? JpegPhotoType
                                                                      : QLatin1StringView("BMP"),
                                     name, AppPath)

@@ -12,7 +12,7 @@
 #include "UntConfig.h"
 
 #include <QApplication>
-#include <QGuiApplication>
+#include <QCoreApplication>
 
 int main(int argc, char* argv[]) {
     const TCommandLine command = ReadCommandLine(argc, argv, stdout, stderr);
@@ -22,9 +22,8 @@ int main(int argc, char* argv[]) {
     if (command.listCameras)
         return ListCameras();
     if (command.photo) {
-        // No window: whatever display there is, or none.
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        const QGuiApplication toolkit(argc, argv);
+        // No window, no display: pictures are drawn without one.
+        const QCoreApplication toolkit(argc, argv);
         return RunPhotoCommand(*command.photo);
     }
     InitGStreamerSoon();
