@@ -14,6 +14,8 @@
 #include <QTransform>
 #include <QtEndian>
 
+#include "support/PictureFiles.h"
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -26,24 +28,6 @@ QByteArray fileBytes(const QString& name) {
 bool writeBytes(const QString& name, const QByteArray& bytes) {
     QFile file(name);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-// A JPEG's bytes with an Exif segment after the start-of-image marker whose one tag is the
-// orientation: 6 shows the stored picture turned a quarter clockwise.
-QByteArray withOrientation(const QByteArray& jpeg, quint16 orientation) {
-    QByteArray tiff("MM\0\x2a\0\0\0\x08", 8);          // big-endian, the first directory at 8
-    tiff += QByteArray("\0\x01", 2);                   // one entry
-    tiff += QByteArray("\x01\x12\0\x03\0\0\0\x01", 8); // Orientation, SHORT, one value
-    tiff += char(orientation >> 8);
-    tiff += char(orientation & 0xff);
-    tiff += QByteArray(2, '\0'); // the value's padding
-    tiff += QByteArray(4, '\0'); // no next directory
-    const QByteArray payload = QByteArray("Exif\0\0", 6) + tiff;
-    QByteArray segment("\xff\xe1", 2);
-    segment += char((payload.size() + 2) >> 8);
-    segment += char((payload.size() + 2) & 0xff);
-    segment += payload;
-    return jpeg.left(2) + segment + jpeg.mid(2);
 }
 
 struct Run {
@@ -138,6 +122,7 @@ void TestPhotoCommandLine::initTestCase() {
     // Unreadable: the portrait cut short, and text under a picture's name.
     QVERIFY(writeBytes(picture(u"broken.jpg"_s), portrait.left(portrait.size() / 3)));
     QVERIFY(writeBytes(picture(u"text.bmp"_s), "not a picture"));
+    QVERIFY(writeBytes(picture(u"huge.png"_s), pngHeader(8193, 8193)));
     // The portrait stored turned a quarter anticlockwise, with and without the tag that
     // turns it back.
     QByteArray turned;
@@ -191,6 +176,8 @@ void TestPhotoCommandLine::exitCodes_data() {
                                << 1 << QStringList{};
     QTest::newRow("not a picture")
         << photo({u"%P/text.bmp"_s, u"--output"_s, u"%O/x.jpg"_s}) << 1 << 1 << QStringList{};
+    QTest::newRow("past the bitmap bound")
+        << photo({u"%P/huge.png"_s, u"--output"_s, u"%O/x.jpg"_s}) << 1 << 1 << QStringList{};
     QTest::newRow("missing") << photo({u"%P/nobody.jpg"_s, u"--output"_s, u"%O/x.jpg"_s}) << 1 << 1
                              << QStringList{};
     QTest::newRow("a limit no quality meets")
