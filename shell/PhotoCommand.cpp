@@ -290,19 +290,22 @@ std::vector<TOutcome> RunTasks(const std::vector<TPhotoTask>& tasks, const TPhot
             TOutcome outcome = MakePhotoCaught(tasks[i], job);
             const QMutexLocker lock(&mutex);
             ++done;
-            if (!outcome.Made())
-                Print(stderr, QStringLiteral("%1lanye-camera: %2: %3\n")
-                                  .arg(progress ? QStringLiteral("\r\033[K") : QString(),
-                                       tasks[i].Input, outcome.Error));
+            // The progress line is taken off before anything else goes to the terminal.
             if (progress)
-                Print(stderr, QStringLiteral("\r\033[K[%1/%2] %3 %4")
-                                  .arg(done)
-                                  .arg(tasks.size())
-                                  .arg(QFileInfo(tasks[i].Input).fileName(),
-                                       outcome.Made() ? QStringLiteral("✓") : QStringLiteral("✗")));
+                Print(stderr, QStringLiteral("\r\033[K"));
+            if (!outcome.Made())
+                Print(stderr,
+                      QStringLiteral("lanye-camera: %1: %2\n").arg(tasks[i].Input, outcome.Error));
+            const QString name = QFileInfo(tasks[i].Input).fileName();
+            const bool made = outcome.Made();
             outcomes[i] = std::move(outcome);
             for (; printed < tasks.size() && outcomes[printed]; ++printed)
                 Print(stdout, Line(tasks[printed], *outcomes[printed]));
+            if (progress)
+                Print(stderr, QStringLiteral("[%1/%2] %3 %4")
+                                  .arg(done)
+                                  .arg(tasks.size())
+                                  .arg(name, made ? QStringLiteral("✓") : QStringLiteral("✗")));
         });
     }
     QThreadPool::globalInstance()->waitForDone();
