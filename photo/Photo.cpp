@@ -8,18 +8,18 @@
 #include "FaceLandmarks.h"
 #include "FileSizeLimits.h"
 #include "FrameDrag.h"
-#include "FrameInside.h"
 #include "FrameKeys.h"
 #include "PersonSegmentation.h"
 #include "PhotoBackgrounds.h"
 #include "PhotoFile.h"
+#include "PhotoFromPicture.h"
 #include "PhotoSave.h"
 #include "PhotoSizes.h"
+#include "PictureFile.h"
 #include "PictureRegion.h"
 #include "PortraitFrame.h"
 #include "SnapshotFile.h"
 #include "StandardFraming.h"
-#include "StandardPhoto.h"
 #include "SysUtils.h"
 #include "TBitmap.h"
 #include "TBitmapCanvas.h"
@@ -32,6 +32,7 @@
 #include "TShape.h"
 #include "UntConfig.h"
 
+#include <QFileDialog>
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -53,15 +54,20 @@ TFormPhotoOk::TFormPhotoOk(QWidget* parent) : TForm(parent) {
 
 TFormPhotoOk::~TFormPhotoOk() = default;
 
-void TFormPhotoOk::FormShow(QObject*) {
+void TFormPhotoOk::StartOver() {
     shp1->SetHeight(0);
     FFramedByUser = false;
-    // A photo still being made for an earlier showing is neither shown nor saved.
+    // A photo still being made for an earlier picture is neither shown nor saved.
     ++FCutGeneration;
     FMaking = false;
+    Panel1->unsetCursor();
     StopWaitingToSave();
     FLevelling = {};
     FPlaced.reset();
+}
+
+void TFormPhotoOk::FormShow(QObject*) {
+    StartOver();
     // Without a settings object the dialog cuts as by default.
     const TPhotoSize* size = AppConfig ? &PhotoSizeById(AppConfig->PhotoSize) : nullptr;
     FSize = size && !size->Free() ? size : nullptr;
@@ -125,7 +131,7 @@ void TFormPhotoOk::PlaceAroundFace(const TStandardFrame& framed, QSize picture) 
                     width, height);
     PlaceFrame(onPreview.translated(img1->pos()));
     if (framed.ByRule)
-        FPlaced = TPlacedFrame{shp1->Outline(), WithRatio(frame.toRect(), FSize->Ratio())};
+        FPlaced = TPlacedFrame{shp1->Outline(), RuleRegion(framed, *FSize)};
 }
 
 std::optional<double> TFormPhotoOk::FrameRatio() const {
@@ -148,6 +154,32 @@ void TFormPhotoOk::LoadSnapshot() {
                               .arg(SnapshotFilePlace(),
                                    SystemReason(SnapshotFilePlace().isEmpty() ? ENOENT : EACCES)));
     img1->Picture()->LoadFromFile(snapshot);
+}
+
+void TFormPhotoOk::btnOpenPictureClick(QObject*) {
+    // Not the desktop's own dialog, which a test could not drive.
+    QFileDialog dialog(this, QStringLiteral("打开图片"), {},
+                       QStringLiteral("图片 (*.jpg *.jpeg *.png *.bmp *.JPG *.JPEG *.PNG *.BMP)"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    OpenPicture(dialog.selectedFiles().front());
+}
+
+void TFormPhotoOk::OpenPicture(const QString& fileName) {
+    const TPictureRead read = ReadPictureFile(fileName);
+    if (!read.Ok()) {
+        ShowMessage(QStringLiteral("无法打开图片“%1”：%2").arg(fileName, read.Error));
+        return;
+    }
+    StartOver();
+    img2->Picture()->Clear();
+    img1->Picture()->Clear();
+    img1->Picture()->Bitmap()->Assign(read.Picture);
+    if (FSize)
+        LookForFaces();
 }
 
 void TFormPhotoOk::img1MouseDown(QObject*, TMouseButton Button, TShiftState, int X, int Y) {
@@ -255,17 +287,14 @@ bool TFormPhotoOk::CutStandardPhoto(const QRect& inside) {
     const std::optional<TSnapshotPart> part = SnapshotUnder(inside);
     if (!part)
         return false;
-    QRect region = FPlaced && FPlaced->Outline == shp1->Outline()
-                       ? FPlaced->Region
-                       : WithRatio(part->Region, FSize->Ratio());
-    // A frame on the turned snapshot takes none of the corners it turned in.
-    if (FLevelling.Turns())
-        region = FrameInside(region, LevelledOutline(part->Snapshot->Image().size(), FLevelling),
-                             QRectF(region).center())
-                     .toRect();
+    const QRect region = StandardPhotoRegion(FPlaced && FPlaced->Outline == shp1->Outline()
+                                                 ? FPlaced->Region
+                                                 : WithRatio(part->Region, FSize->Ratio()),
+                                             part->Snapshot->Image().size(), FLevelling);
     const quint64 generation = ++FCutGeneration;
     if (!FBackground) {
-        ShowStandardPhoto(StandardPhoto(part->Snapshot->Image(), region, *FSize, FLevelling));
+        ShowStandardPhoto(
+            MakeStandardPhoto(part->Snapshot->Image(), region, *FSize, {}, FLevelling).Photo);
         return true;
     }
     img2->Picture()->Clear();

@@ -28,7 +28,7 @@ struct TStandardFrame;
 // eyes levelled), and the photo is the snapshot's pixels under it at exactly the size's
 // pixels and dpi; with a plain background colour chosen as well, the person is laid over
 // that colour off the GUI thread, the newest cut winning; a save asked for meanwhile waits
-// for it.
+// for it. A picture file opened in the dialog takes the snapshot's place.
 class TFormPhotoOk : public TForm, public Ui::FormPhotoOk {
     Q_OBJECT
 public:
@@ -44,6 +44,9 @@ public slots:
     // one pixel a key or ten with Ctrl; the first key makes one when none is shown.
     void img1KeyDown(QObject* Sender, int& Key, TShiftState Shift);
     void btnPhotoOkClick(QObject* Sender);
+    // "打开图片…": a JPEG, PNG or BMP file chosen in a file dialog is shown in place of the
+    // snapshot, as if it had been taken.
+    void btnOpenPictureClick(QObject* Sender);
     void btn1Click(QObject* Sender);
 
 private:
@@ -75,7 +78,12 @@ private:
     bool FWaitingToSave = false;
     QString FNameToSave;
 
+    // Forgets the frame, the photo and anything still being made for the picture shown.
+    void StartOver();
     void LoadSnapshot();
+    // The picture in fileName in place of the snapshot; a box says why when it cannot be
+    // read, and the dialog stays as it was.
+    void OpenPicture(const QString& fileName);
     void LookForFaces();
     void FrameAroundFace(const std::vector<QRect>& faces, QSize picture);
     void PlaceAroundFace(const TStandardFrame& framed, QSize picture);

@@ -16,7 +16,9 @@ namespace {
 constexpr double leastPresence = 0.5;
 
 TStandardFrame FromTheBox(const QImage& picture, const QRect& face, const TPhotoSize& size) {
-    return {PortraitFrame(face, size, picture.rect()), {}, false, {}};
+    TStandardFrame framed;
+    framed.Frame = PortraitFrame(face, size, picture.rect());
+    return framed;
 }
 
 } // namespace
@@ -59,7 +61,7 @@ TStandardFrame FrameStandardPhoto(const QImage& picture, const QRect& face,
                                  << head.FaceWidth << "wide; in" << timer.elapsed() << "ms";
     for (const QString& departure : framed.Departures)
         qCDebug(lcFraming).noquote() << "the frame departs from the rule:" << departure;
-    return {framed.Frame, levelling, true, framed.Departures};
+    return {framed.Frame, levelling, true, framed.Departures, head, landmarks.Pose};
 }
 
 void FrameStandardPhotoLater(const QImage& picture, const QRect& face, const TPhotoSize& size,

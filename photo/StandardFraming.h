@@ -1,6 +1,8 @@
 #pragma once
 
 #include "EyeLevel.h"
+#include "FaceLandmarks.h"
+#include "HeadMeasure.h"
 #include "PhotoSizes.h"
 
 #include <QImage>
@@ -21,6 +23,10 @@ struct TStandardFrame {
     bool ByRule = false;
     // Why the frame departs from the size's rule (FrameByRule); empty when it meets it.
     QStringList Departures;
+    // The head the rule framed, in the levelled picture's pixels, and its pose; only when
+    // framed by the rule.
+    THead Head;
+    FaceLandmarks::THeadPose Pose;
 };
 
 // Where the person is looked for around the face a detector found in a picture of that size:

@@ -16,7 +16,8 @@ declare -A purposes=(
     # gstreamer1.0-libav: the benchmark (run as a test too) weighs FFmpeg's JPEG decoder.
     # btrfs-progs: a copy-on-write file system for the save tests.
     # libjpeg62-turbo-dev: the camera tests encode frames as TurboJPEG cannot (arithmetic).
-    [test]="xvfb xauth xdotool gstreamer1.0-libav btrfs-progs libjpeg62-turbo-dev"
+    # zlib1g-dev: the picture-file tests write PNG chunks with their checksums.
+    [test]="xvfb xauth xdotool gstreamer1.0-libav btrfs-progs libjpeg62-turbo-dev zlib1g-dev"
     [package]="dpkg-dev file desktop-file-utils appstream"
     # Only to regenerate the models (scripts/convert-selfie-segmentation.py,
     # scripts/convert-face-mesh.py).

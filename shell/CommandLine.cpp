@@ -6,7 +6,8 @@
 
 namespace {
 
-constexpr const char* Usage = "Usage: lanye-camera [OPTION]\n";
+constexpr const char* Usage = "Usage: lanye-camera [OPTION]\n"
+                              "  or:  lanye-camera --photo PICTURE... [PHOTO OPTION]...\n";
 
 constexpr const char* HelpText =
     "Takes a portrait photo with a webcam: a live picture of the first camera, a snapshot\n"
@@ -15,6 +16,28 @@ constexpr const char* HelpText =
     "  -h, --help          show this help and exit\n"
     "  -v, --version       show the version and exit\n"
     "      --list-cameras  list the cameras in the order the program chooses from\n"
+    "\n"
+    "ID photos from picture files (JPEG, PNG or BMP; a folder: its pictures), without a\n"
+    "display, one photo a picture, on every core:\n"
+    "      --photo         make photos of the PICTUREs that follow the options\n"
+    "      --size SIZE     1inch, 2inch, small1inch, idcard, passport, visa or us\n"
+    "      --background B  original, white, blue, red or #RRGGBB\n"
+    "      --sheet         save the six-inch print sheet beside each photo\n"
+    "      --max-kb KB     the largest JPG photo file, in KB of 1000 bytes; 0: none\n"
+    "      --type TYPE     jpg or bmp\n"
+    "      --output OUT    the photo's file for one picture; a folder for several, each\n"
+    "                      photo named after its picture (made when missing)\n"
+    "      --roster CSV    name each photo after the person: columns file,name, UTF-8 or\n"
+    "                      GB18030; file is a picture's path as given or its file name\n"
+    "      --force         overwrite photos already there (never without it)\n"
+    "      --check         make no photo; only measure each picture's photo\n"
+    "  Without --size, --background, --sheet, --max-kb or --type, the settings' choice.\n"
+    "  One line a picture on standard output, tab-separated: the picture, the photo ('-'\n"
+    "  when none was made), then each check of the document as name=value:ok|fail, in the\n"
+    "  photo's pixels (头部高度, 头顶距离, 脸宽, 眼睛位置, 下巴距离 where the document\n"
+    "  sets them) and 头部姿态=yaw/pitch/roll within 5/5/8 degrees.\n"
+    "  Exit status: 0 all photos made and every check passed; 3 all made, some check\n"
+    "  failed; 1 some picture could not be made (the others are); 2 a usage error.\n"
     "\n"
     "Qt's own options (-platform, -style, -stylesheet, -reverse and the like) work as in\n"
     "every Qt program.\n"
@@ -43,7 +66,47 @@ struct TOptions {
     QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")}};
     QCommandLineOption version{{QStringLiteral("v"), QStringLiteral("version")}};
     QCommandLineOption listCameras{QStringLiteral("list-cameras")};
+    QCommandLineOption photo{QStringLiteral("photo")};
+    QCommandLineOption size{QStringLiteral("size"), QString(), QStringLiteral("size")};
+    QCommandLineOption background{QStringLiteral("background"), QString(),
+                                  QStringLiteral("background")};
+    QCommandLineOption sheet{QStringLiteral("sheet")};
+    QCommandLineOption maxKB{QStringLiteral("max-kb"), QString(), QStringLiteral("kb")};
+    QCommandLineOption type{QStringLiteral("type"), QString(), QStringLiteral("type")};
+    QCommandLineOption output{QStringLiteral("output"), QString(), QStringLiteral("output")};
+    QCommandLineOption force{QStringLiteral("force")};
+    QCommandLineOption check{QStringLiteral("check")};
+    QCommandLineOption roster{QStringLiteral("roster"), QString(), QStringLiteral("roster")};
 };
+
+std::optional<QString> ValueOf(const QCommandLineParser& parser, const QCommandLineOption& option) {
+    return parser.isSet(option) ? std::optional(parser.value(option)) : std::nullopt;
+}
+
+TPhotoArguments PhotoArguments(const QCommandLineParser& parser, const TOptions& options) {
+    return {.inputs = parser.positionalArguments(),
+            .size = ValueOf(parser, options.size),
+            .background = ValueOf(parser, options.background),
+            .maxKB = ValueOf(parser, options.maxKB),
+            .type = ValueOf(parser, options.type),
+            .output = ValueOf(parser, options.output),
+            .roster = ValueOf(parser, options.roster),
+            .sheet = parser.isSet(options.sheet),
+            .force = parser.isSet(options.force),
+            .check = parser.isSet(options.check)};
+}
+
+// An option of --photo's given without it would be ignored by the window.
+QString PhotoOptionWithoutPhoto(const QCommandLineParser& parser, const TOptions& options) {
+    if (parser.isSet(options.photo))
+        return {};
+    for (const QCommandLineOption* option :
+         {&options.size, &options.background, &options.sheet, &options.maxKB, &options.type,
+          &options.output, &options.force, &options.check, &options.roster})
+        if (parser.isSet(*option))
+            return QStringLiteral("Option '%1' needs --photo.").arg(option->names().front());
+    return {};
+}
 
 void AddToolkitOptions(QCommandLineParser& parser) {
     for (const char* name : ToolkitOptionsWithValue)
@@ -62,12 +125,16 @@ TCommandLine ReadCommandLine(int argc, const char* const argv[], std::FILE* out,
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     const TOptions options;
-    parser.addOptions({options.help, options.version, options.listCameras});
+    parser.addOptions({options.help, options.version, options.listCameras, options.photo,
+                       options.size, options.background, options.sheet, options.maxKB, options.type,
+                       options.output, options.force, options.check, options.roster});
     AddToolkitOptions(parser);
     TCommandLine command;
-    if (!parser.parse(arguments)) {
+    const bool parsed = parser.parse(arguments);
+    const QString error = !parsed ? parser.errorText() : PhotoOptionWithoutPhoto(parser, options);
+    if (!error.isEmpty()) {
         std::fprintf(err, "lanye-camera: %s\n%sTry 'lanye-camera --help' for more information.\n",
-                     qPrintable(parser.errorText()), Usage);
+                     qPrintable(error), Usage);
         command.exitCode = 2;
     } else if (parser.isSet(options.help)) {
         std::fputs(Usage, out);
@@ -78,5 +145,7 @@ TCommandLine ReadCommandLine(int argc, const char* const argv[], std::FILE* out,
         command.exitCode = 0;
     }
     command.listCameras = parser.isSet(options.listCameras);
+    if (parser.isSet(options.photo))
+        command.photo = PhotoArguments(parser, options);
     return command;
 }

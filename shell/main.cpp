@@ -7,10 +7,12 @@
 #include "GStreamer.h"
 #include "ListCameras.h"
 #include "MemoryReuse.h"
+#include "PhotoCommand.h"
 #include "QtTranslation.h"
 #include "UntConfig.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 
 int main(int argc, char* argv[]) {
     const TCommandLine command = ReadCommandLine(argc, argv, stdout, stderr);
@@ -19,6 +21,11 @@ int main(int argc, char* argv[]) {
     ReuseFreedMemory();
     if (command.listCameras)
         return ListCameras();
+    if (command.photo) {
+        // No window, no display: pictures are drawn without one.
+        const QCoreApplication toolkit(argc, argv);
+        return RunPhotoCommand(*command.photo);
+    }
     InitGStreamerSoon();
     QApplication toolkit(argc, argv);
     InstallQtTranslation(toolkit);

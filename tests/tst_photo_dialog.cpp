@@ -123,7 +123,13 @@ void TestPhotoDialog::formSettings() {
     QCOMPARE(dialog.btn1->ModalResult(), int(mrNone));
     QVERIFY(!dialog.DefaultButton());
     QVERIFY(!dialog.CancelButton());
-    QCOMPARE(dialog.btnPhotoOk->nextInFocusChain(), dialog.btn1);
+    // "打开图片…" beside "剪切照片", between it and the panel, and next in the tab order.
+    QCOMPARE(dialog.btnOpenPicture->text(), QStringLiteral("打开图片…"));
+    QCOMPARE(dialog.btnOpenPicture->geometry(), QRect(237, 287, 86, 23));
+    QVERIFY(dialog.btnOpenPicture->geometry().left() > dialog.btnPhotoOk->geometry().right());
+    QVERIFY(dialog.btnOpenPicture->geometry().right() < dialog.Panel1->geometry().left());
+    QCOMPARE(dialog.btnPhotoOk->nextInFocusChain(), dialog.btnOpenPicture);
+    QCOMPARE(dialog.btnOpenPicture->nextInFocusChain(), dialog.btn1);
     QCOMPARE(dialog.btn1->nextInFocusChain(), dialog.B4);
     QCOMPARE(dialog.B4->nextInFocusChain(), dialog.edtName);
 }

@@ -90,9 +90,9 @@ void TestPhotoKeyboard::cutAndSaveWithTheKeyboardAlone() {
     QImage expectedPhoto;
     showModalAndDrive(form, [&] {
         QVERIFY(QTest::qWaitForWindowActive(&form));
-        // The preview is the last stop of the tab order: after the four controls.
+        // The preview is the last stop of the tab order: after the five controls.
         QCOMPARE(QApplication::focusWidget(), form.btnPhotoOk);
-        for (int i = 0; i < 4; ++i)
+        for (int i = 0; i < 5; ++i)
             press(Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), form.img1);
 
@@ -115,7 +115,7 @@ void TestPhotoKeyboard::cutAndSaveWithTheKeyboardAlone() {
         QCOMPARE(rgb(photoOf(form)), expectedPhoto);
 
         QCOMPARE(QApplication::focusWidget(), form.btnPhotoOk);
-        for (int i = 0; i < 3; ++i)
+        for (int i = 0; i < 4; ++i)
             press(Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), form.edtName);
         QTest::keyClicks(form.edtName, QStringLiteral("keyboard"));
