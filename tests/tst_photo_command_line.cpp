@@ -113,6 +113,7 @@ void TestPhotoCommandLine::initTestCase() {
     QVERIFY(!portrait.isEmpty());
     QVERIFY(writeBytes(picture(u"portrait.jpg"_s), portrait));
     QVERIFY(writeBytes(picture(u"zhang_san.jpg"_s), portrait));
+    QVERIFY(writeBytes(picture(u"beach.jpg"_s), fileBytes(QStringLiteral(BEACH_FIXTURE))));
     // No face: noise.
     QImage noise(320, 240, QImage::Format_RGB32);
     for (int y = 0; y < noise.height(); ++y)
@@ -143,8 +144,9 @@ void TestPhotoCommandLine::initTestCase() {
     QVERIFY(writeBytes(picture(u"good/notes.txt"_s), "not a picture"));
 }
 
-// The portrait's pose reads a pitch of about -8°, past the ±5° a document allows: its photos
-// are made, and the check fails, so a run of only the portrait ends with 3.
+// The astronaut's hair reaches almost to the picture's top, so her one-inch photo's crown is
+// nearer its top than the rule allows: her photos are made and a check fails, so a run of
+// only her ends with 3. The beach portrait's one-inch photo meets every check.
 void TestPhotoCommandLine::exitCodes_data() {
     QTest::addColumn<QStringList>("arguments"); // %P a picture, %O the run's own output
     QTest::addColumn<int>("code");
@@ -157,6 +159,8 @@ void TestPhotoCommandLine::exitCodes_data() {
     };
     QTest::newRow("a good folder") << photo({u"%P/good"_s, u"--output"_s, u"%O"_s}) << 3 << 2
                                    << QStringList{u"a.JPG"_s, u"b.JPG"_s};
+    QTest::newRow("every check passed") << photo({u"%P/beach.jpg"_s, u"--output"_s, u"%O/id.jpg"_s})
+                                        << 0 << 1 << QStringList{u"id.jpg"_s};
     QTest::newRow("one bad picture among good ones")
         << photo({u"%P/mixed"_s, u"--output"_s, u"%O"_s}) << 1 << 3
         << QStringList{u"a.JPG"_s, u"c.JPG"_s};
