@@ -20,4 +20,4 @@ cd "$build_dir"
 # The benchmark's smoke run is left out: in this Debug build its scripted drag in the cut
 # dialog, opened from within the snapshot click, does not reach the picture (the dialog's own
 # tests drag it under the sanitizers); it runs in scripts/test.sh.
-ctest --output-on-failure --timeout 600 -E '^bench_smoke$'
+ctest --output-on-failure --timeout 1200 -E '^bench_smoke$'

@@ -262,7 +262,8 @@ private slots:
             answeredOn = QThread::currentThread();
             answered.release();
         });
-        QVERIFY(answered.tryAcquire(1, 30000));
+        // Minutes, for the sanitizers' unoptimised build on a busy machine.
+        QVERIFY(answered.tryAcquire(1, 180000));
         thread.quit();
         thread.wait();
 
