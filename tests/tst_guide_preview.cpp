@@ -27,13 +27,6 @@
 #include <cstdio>
 #include <memory>
 
-// The shutter waits for looks a few times a second; the sanitizers' build, unoptimised, looks
-// once in several seconds, so its countdown never holds there.
-#if defined(__SANITIZE_ADDRESS__)
-#define SKIP_WHERE_LOOKS_ARE_SLOW() QSKIP("looks for a face take seconds in this build")
-#else
-#define SKIP_WHERE_LOOKS_ARE_SLOW()
-#endif
 
 namespace {
 
@@ -443,7 +436,6 @@ private slots:
     // drawn over the picture, and then the cut dialog opens by itself with a snapshot that
     // holds the camera's picture and no number.
     void autoShutterTakesAPlacedPerson() {
-        SKIP_WHERE_LOOKS_ARE_SLOW();
         AppConfig->AutoShutter = true;
         const QImage scene = Neutral().Scene;
         ShowCamera(scene);
@@ -497,7 +489,6 @@ private slots:
 
     // A check that fails during the countdown stops it: the person moves aside.
     void autoShutterStopsWhenACheckFails() {
-        SKIP_WHERE_LOOKS_ARE_SLOW();
         AppConfig->AutoShutter = true;
         const QImage placed = Neutral().Scene;
         ShowChangingCamera(placed);
