@@ -1,7 +1,7 @@
 #include "FaceLandmarks.h"
 
 #include "LandmarksLog.h"
-#include "OnDemandModule.h"
+#include "NetworkModule.h"
 #include "SegmentModule.h"
 
 #include <QElapsedTimer>
@@ -21,13 +21,6 @@ TSeam& Seam() {
     return *seam;
 }
 
-// The same library as the person segmentation's: QLibrary opens it once for both.
-TOnDemandModule& Module() {
-    static TOnDemandModule* const module =
-        new TOnDemandModule(QString::fromLatin1(SegmentModuleName));
-    return *module;
-}
-
 // The module's entry points and the model's file, or why there are none.
 struct TEntry {
     TFaceLandmarksFunction Landmarks = nullptr;
@@ -41,7 +34,7 @@ TEntry Entry() {
     if (entry.ModelFile.isEmpty())
         return entry;
     entry.Landmarks = reinterpret_cast<TFaceLandmarksFunction>(
-        Module().Resolve(FaceLandmarksSymbol, &entry.Error));
+        NetworkModule().Resolve(FaceLandmarksSymbol, &entry.Error));
     return entry;
 }
 
@@ -59,7 +52,7 @@ namespace FaceLandmarks {
 bool Available(QString* why) {
     QString missing;
     const bool present = !ProgramDataFile(QString::fromLatin1(FaceModelFile), &missing).isEmpty() &&
-                         Module().Present(&missing);
+                         NetworkModule().Present(&missing);
     if (!present && why)
         *why = missing;
     return present;
@@ -111,7 +104,7 @@ std::optional<THeadPose> PoseOf(const std::array<QPointF, PointCount>& points,
                                 const QSize& pictureSize) {
     QString error;
     const auto measure =
-        reinterpret_cast<THeadPoseFunction>(Module().Resolve(HeadPoseSymbol, &error));
+        reinterpret_cast<THeadPoseFunction>(NetworkModule().Resolve(HeadPoseSymbol, &error));
     THeadPose pose;
     if (measure && measure(points, pictureSize, pose, error))
         return pose;

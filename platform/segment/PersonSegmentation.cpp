@@ -1,6 +1,6 @@
 #include "PersonSegmentation.h"
 
-#include "OnDemandModule.h"
+#include "NetworkModule.h"
 #include "SegmentLog.h"
 #include "SegmentModule.h"
 
@@ -21,12 +21,6 @@ TSeam& Seam() {
     return *seam;
 }
 
-TOnDemandModule& Module() {
-    static TOnDemandModule* const module =
-        new TOnDemandModule(QString::fromLatin1(SegmentModuleName));
-    return *module;
-}
-
 // The module's entry point and the model's file, or why there are none.
 struct TEntry {
     TPersonMaskFunction PersonMask = nullptr;
@@ -39,8 +33,8 @@ TEntry Entry() {
     entry.ModelFile = ProgramDataFile(QString::fromLatin1(SegmentModelFile), &entry.Error);
     if (entry.ModelFile.isEmpty())
         return entry;
-    entry.PersonMask =
-        reinterpret_cast<TPersonMaskFunction>(Module().Resolve(PersonMaskSymbol, &entry.Error));
+    entry.PersonMask = reinterpret_cast<TPersonMaskFunction>(
+        NetworkModule().Resolve(PersonMaskSymbol, &entry.Error));
     return entry;
 }
 
@@ -62,7 +56,7 @@ bool Available(QString* why) {
     QString missing;
     const bool present =
         !ProgramDataFile(QString::fromLatin1(SegmentModelFile), &missing).isEmpty() &&
-        Module().Present(&missing);
+        NetworkModule().Present(&missing);
     if (!present && why)
         *why = missing;
     return present;
